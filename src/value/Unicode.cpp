@@ -145,12 +145,15 @@ size_t ValidUtf8Length(std::string_view text, bool* incomplete, bool* nonAscii) 
     return length;
   };
   while (i < n) {
-    // Plain ASCII, the bulk of most files, eight bytes at a time.
-    while (i + 8 <= n) {
-      uint64_t block;
-      std::memcpy(&block, s + i, 8);
-      if (block & 0x8080808080808080ull) break;
-      i += 8;
+    // Plain ASCII, the bulk of most files, 32 bytes at a time.
+    while (i + 32 <= n) {
+      uint64_t a, b, c, d;
+      std::memcpy(&a, s + i, 8);
+      std::memcpy(&b, s + i + 8, 8);
+      std::memcpy(&c, s + i + 16, 8);
+      std::memcpy(&d, s + i + 24, 8);
+      if ((a | b | c | d) & 0x8080808080808080ull) break;
+      i += 32;
     }
     if (i >= n) break;
     unsigned char c = s[i];
