@@ -1,12 +1,14 @@
 // quadrell-convert: loads a workbook, recalculates it as the window program
 // would, and writes it in another file type, without a display.
 //
-//   quadrell-convert [--lang de|en] [--sheet N] INPUT OUTPUT
+//   quadrell-convert [--lang de|en] [--sheet N] [--keep-partial] INPUT OUTPUT
 //
-// Exit status 0 on success, 1 when a file cannot be read or written or its
-// type is unknown, or was read only in part (what was read is still written),
-// 2 for a wrong command line. An existing OUTPUT is replaced
-// only by a complete new file.
+// Exit status 0 on success (a warning, such as a file read as Windows-1252,
+// goes to standard error), 1 when a file cannot be read or written, its type
+// is unknown, or it was read only in part, 2 for a wrong command line, 3 when
+// --keep-partial wrote what was read of a damaged input. OUTPUT is touched
+// only on 0 and 3, and then replaced by a complete new file: a script's
+// `quadrell-convert in out || keep-old-out` never loses its old file.
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -38,6 +40,9 @@
 
 namespace quadrell {
 namespace {
+
+// The status of a conversion that wrote what was read of a damaged input.
+constexpr int kExitPartial = 3;
 
 // `damage` tells of a file read only in part (a damaged member, data beyond the grid).
 using LoadFunction = std::unique_ptr<Workbook> (*)(Host* host, const std::string& path, std::string* error,
@@ -148,7 +153,8 @@ int UsageError(std::u16string_view message) {
 void PrintHelp() {
   PrintLine(stdout, Say(Text("convert:usage")));
   PrintLine(stdout, Say(TextWithArgument("convert:helpSummary", KnownExtensions())));
-  for (const char* key : {"convert:helpLang", "convert:helpSheet", "convert:helpHelp", "convert:helpVersion", "convert:helpDocument"}) {
+  for (const char* key : {"convert:helpLang", "convert:helpSheet", "convert:helpKeepPartial", "convert:helpHelp",
+                          "convert:helpVersion", "convert:helpDocument", "convert:helpStatus"}) {
     PrintLine(stdout, Say(Text(key)));
   }
 }
@@ -185,6 +191,7 @@ int ConvertTextDocument(const std::string& input, const std::string& output) {
 struct Options {
   bool help = false;
   bool version = false;
+  bool keepPartial = false;  // write what was read of a damaged input
   std::string language;  // "" for the context's setting
   std::string sheet;     // "" for the active sheet
   std::vector<std::string> files;
@@ -215,6 +222,8 @@ std::u16string ParseArguments(int argc, char** argv, Options& options) {
       options.help = true;
     } else if (name == "--version") {
       options.version = true;
+    } else if (name == "--keep-partial" && !hasValue) {
+      options.keepPartial = true;
     } else if (name == "--lang" || name == "--sheet") {
       if (!hasValue) {
         if (i + 1 >= argc) return TextWithArgument("convert:missingValue", Utf8ToUtf16(name));
@@ -293,26 +302,34 @@ int Run(int argc, char** argv) {
   std::u16string damage;
   std::unique_ptr<Workbook> workbook = from->load(&host, input, &reason, &damage);
   if (!workbook || !reason.empty()) return Fail(input, Text("convert:cannotRead"), reason);
+  auto finish = [&](int status) {
+#ifndef __SANITIZE_ADDRESS__
+    // The process ends here: taking a million cells apart one by one only costs
+    // time. (Sanitized builds free it, so their leak check stays meaningful.)
+    (void)workbook.release();
+#endif
+    return status;
+  };
+  // What was read of a damaged input is written only when asked for.
+  if (!damage.empty() && !options.keepPartial) {
+    return finish(Fail(input, damage + u" " + Text("convert:partialNotWritten")));
+  }
+  // A notice tells of a whole read the user should know about.
+  if (!workbook->GetLoadNotice().empty()) {
+    PrintLine(stderr, "quadrell-convert: " + input + ": " + Say(TextWithArgument("convert:warning", workbook->GetLoadNotice())));
+  }
 
   Sheet* sheet = workbook->GetActiveSheet();
   if (sheetNumber > 0) {
     sheet = workbook->GetSheet(static_cast<int32_t>(sheetNumber - 1));
-    if (!sheet) return Fail(input, TextWithArgument("convert:noSheet", Utf8ToUtf16(options.sheet)));
+    if (!sheet) return finish(Fail(input, TextWithArgument("convert:noSheet", Utf8ToUtf16(options.sheet))));
   }
-  if (!to->save(*workbook, *sheet, output, &reason)) return Fail(output, Text("convert:cannotWrite"), reason);
-  // What was recovered is written, and the damage reported: the status says the input was not whole.
+  if (!to->save(*workbook, *sheet, output, &reason)) return finish(Fail(output, Text("convert:cannotWrite"), reason));
   if (!damage.empty()) {
-#ifndef __SANITIZE_ADDRESS__
-    (void)workbook.release();
-#endif
-    return Fail(input, damage);
+    Fail(input, damage);
+    return finish(kExitPartial);
   }
-#ifndef __SANITIZE_ADDRESS__
-  // The process ends here: taking a million cells apart one by one only costs
-  // time. (Sanitized builds free it, so their leak check stays meaningful.)
-  (void)workbook.release();
-#endif
-  return 0;
+  return finish(0);
 }
 
 }  // namespace

@@ -489,11 +489,16 @@ void XmlWriter::AppendEscaped(std::string& out, std::string_view text, bool attr
           control[6] = '_';
           control[7] = 0;
           replacement = control;
+        } else if (c == 0xEF && text.substr(i, 3) == "\xEF\xBF\xBE") {
+          replacement = "_xFFFE_";  // nor these two non-characters
+        } else if (c == 0xEF && text.substr(i, 3) == "\xEF\xBF\xBF") {
+          replacement = "_xFFFF_";
         }
     }
     if (!replacement) continue;
     out.append(text.substr(start, i - start));
     out += replacement;
+    if (c == 0xEF) i += 2;
     start = i + 1;
   }
   out.append(text.substr(start));

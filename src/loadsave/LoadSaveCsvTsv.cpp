@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <thread>
+#include <utility>
 
 #include "context/ApplicationContext.h"
 #include "loadsave/Container.h"
@@ -24,13 +27,31 @@ namespace quadrell {
 
 namespace {
 
+// How the bytes of a file are taken: UTF-8 unless a byte-order mark says
+// UTF-16, and Windows-1252 (the usual code page of older Western files) when
+// the bytes are no UTF-8.
+enum class Encoding { kUtf8, kUtf16Le, kUtf16Be, kWindows1252 };
+
 // Lines of a text in memory or of a file read in pieces, so a large file
-// never has to be held whole. A line ends at CR, LF or CR LF; a line end
-// at the very end of the input starts no further line.
+// never has to be held whole, handed out as UTF-8 whatever the file's
+// encoding. A line ends at CR, LF or CR LF; a line end at the very end of the
+// input starts no further line. A byte-order mark is no part of the text.
 class LineSource {
  public:
-  explicit LineSource(std::string_view text) : view_(text) {}
-  explicit LineSource(int fd) : fd_(fd) {}
+  explicit LineSource(std::string_view text) {
+    text.remove_prefix(TakeByteOrderMark(text));
+    if (encoding_ == Encoding::kUtf8 && ValidUtf8Length(text) == text.size()) {
+      view_ = text;
+      return;
+    }
+    if (encoding_ == Encoding::kUtf8) encoding_ = Encoding::kWindows1252;
+    raw_ = text;
+    Decode(true);
+    view_ = buffer_;
+  }
+  explicit LineSource(int fd, bool windows1252 = false) : fd_(fd) {
+    if (windows1252) encoding_ = Encoding::kWindows1252;
+  }
 
   // The next line without its end; the end itself ("" at the end of the input).
   bool Next(std::string& line, std::string_view& ending) {
@@ -42,11 +63,12 @@ class LineSource {
         if (position_ < view_.size()) any = true;
         line.append(view_.substr(position_));
         position_ = view_.size();
-        if (!Fill()) {
-          ending = {};
-          return any;
-        }
-        continue;
+        if (Fill()) continue;
+        if (restart_) return false;
+        // The end of the input may still have given text (a last character decoded).
+        if (position_ < view_.size()) continue;
+        ending = {};
+        return any;
       }
       line.append(view_.substr(position_, at - position_));
       if (view_[at] == '\n') {
@@ -59,8 +81,10 @@ class LineSource {
         // Reading more moves the unread rest (from the CR) to the front.
         position_ = at;
         if (Fill()) continue;
-        position_ += 1;
-        ending = "\r";
+        if (restart_) return false;
+        bool crlf = position_ + 1 < view_.size() && view_[position_ + 1] == '\n';
+        position_ += crlf ? 2 : 1;
+        ending = crlf ? std::string_view("\r\n") : std::string_view("\r");
         return true;
       }
       bool crlf = view_[at + 1] == '\n';
@@ -71,46 +95,141 @@ class LineSource {
   }
 
   int Error() const { return error_; }
+  bool ReadAsWindows1252() const { return encoding_ == Encoding::kWindows1252; }
+  // True when the file proved to be no UTF-8 only after text that had to be
+  // taken as UTF-8 was handed out: it is to be read again from its start (the
+  // file is rewound by then) as Windows-1252.
+  bool NeedsRestart() const { return restart_; }
 
  private:
+  // Settles the encoding from a byte-order mark; the mark's length.
+  size_t TakeByteOrderMark(std::string_view start) {
+    if (start.starts_with("\xEF\xBB\xBF")) return 3;
+    if (start.starts_with("\xFF\xFE")) {
+      encoding_ = Encoding::kUtf16Le;
+      return 2;
+    }
+    if (start.starts_with("\xFE\xFF")) {
+      encoding_ = Encoding::kUtf16Be;
+      return 2;
+    }
+    return 0;
+  }
+
+  // Appends raw_ to buffer_ as UTF-8, keeping in raw_ what the next bytes
+  // complete (half a UTF-16 unit, a high surrogate); at the end nothing is kept.
+  void Decode(bool end) {
+    if (encoding_ == Encoding::kWindows1252) {
+      AppendWindows1252AsUtf8(buffer_, raw_);
+      raw_.clear();
+      return;
+    }
+    const bool little = encoding_ == Encoding::kUtf16Le;
+    const auto* s = reinterpret_cast<const unsigned char*>(raw_.data());
+    size_t n = raw_.size(), i = 0;
+    auto unit = [&](size_t at) -> char32_t {
+      return little ? s[at] | (s[at + 1] << 8) : (s[at] << 8) | s[at + 1];
+    };
+    buffer_.reserve(buffer_.size() + n);
+    while (i + 2 <= n) {
+      char32_t c = unit(i);
+      if (c >= 0xD800 && c <= 0xDBFF) {
+        if (i + 4 > n) {
+          if (!end) break;  // its low half is still to come
+          c = 0xFFFD;
+        } else if (char32_t d = unit(i + 2); d >= 0xDC00 && d <= 0xDFFF) {
+          c = 0x10000 + ((c - 0xD800) << 10) + (d - 0xDC00);
+          i += 2;
+        }
+      }
+      AppendUtf8CodePoint(buffer_, c);  // a lone surrogate as U+FFFD
+      i += 2;
+    }
+    if (end && i < n) AppendUtf8CodePoint(buffer_, 0xFFFD);  // an odd last byte
+    raw_.erase(0, end ? n : i);
+  }
+
   // Keeps what is not yet consumed and reads more; false at the end.
   bool Fill() {
     if (fd_ < 0 || done_) return false;
     buffer_.erase(0, position_);
+    checked_ -= std::min(checked_, position_);
     position_ = 0;
-    size_t kept = buffer_.size();
-    buffer_.resize(kept + kChunk);
-    ssize_t n;
+    bool end = false;
+    // UTF-8 is read straight into the lines' buffer; other encodings are
+    // decoded into it. A byte-order mark needs the file's first three bytes.
+    std::string& target = encoding_ == Encoding::kUtf8 ? buffer_ : raw_;
     do {
-      n = ::read(fd_, buffer_.data() + kept, kChunk);
-    } while (n < 0 && errno == EINTR);
-    if (n <= 0) {
+      size_t kept = target.size();
+      target.resize(kept + kChunk);
+      ssize_t n;
+      do {
+        n = ::read(fd_, target.data() + kept, kChunk);
+      } while (n < 0 && errno == EINTR);
       if (n < 0) error_ = errno;
-      done_ = true;
-      buffer_.resize(kept);
-      view_ = buffer_;
-      return false;
+      target.resize(kept + static_cast<size_t>(std::max<ssize_t>(n, 0)));
+      end = n <= 0;
+    } while (first_ && !end && target.size() < 3);
+    if (first_) {
+      first_ = false;
+      if (encoding_ != Encoding::kUtf8) {
+        // Read again after all: the UTF-8 mark it had stays out.
+        if (target.starts_with("\xEF\xBB\xBF")) target.erase(0, 3);
+      } else {
+        buffer_.erase(0, TakeByteOrderMark(buffer_));
+        if (encoding_ != Encoding::kUtf8) raw_ = std::exchange(buffer_, {});
+      }
     }
-    buffer_.resize(kept + static_cast<size_t>(n));
-    view_ = buffer_;
-    return true;
+    if (encoding_ == Encoding::kUtf8 && !CheckUtf8(end)) {
+      if (restart_) {
+        done_ = true;
+        buffer_.clear();
+        view_ = {};
+        return false;
+      }
+      // What was handed out so far was plain ASCII, the same in both readings.
+      encoding_ = Encoding::kWindows1252;
+      raw_ = std::exchange(buffer_, {});
+    }
+    if (encoding_ != Encoding::kUtf8) Decode(end);
+    done_ = end;
+    // UTF-8 lines are handed out only as far as the text is checked; a
+    // character cut at the end of the piece waits for the next one.
+    view_ = encoding_ == Encoding::kUtf8 ? std::string_view(buffer_).substr(0, checked_) : std::string_view(buffer_);
+    return !end;
+  }
+
+  // Checks the bytes read since the last check. False when they are no
+  // UTF-8; restart_ then tells whether the file is to be read again.
+  bool CheckUtf8(bool end) {
+    std::string_view fresh = std::string_view(buffer_).substr(checked_);
+    bool incomplete = false, nonAscii = false;
+    size_t valid = ValidUtf8Length(fresh, &incomplete, &nonAscii);
+    if (valid == fresh.size() || (incomplete && !end)) {
+      checked_ += valid;
+      nonAsciiBefore_ = nonAsciiBefore_ || nonAscii;
+      return true;
+    }
+    // Text before this piece may have been taken as UTF-8 already: all of it
+    // is read again. A file that cannot be rewound (a pipe) goes on as it is.
+    restart_ = nonAsciiBefore_ && ::lseek(fd_, 0, SEEK_SET) == 0;
+    return false;
   }
 
   static constexpr size_t kChunk = 1 << 20;
   int fd_ = -1;
+  bool first_ = true;
   bool done_ = false;
+  bool restart_ = false;
   int error_ = 0;
-  std::string buffer_;
+  Encoding encoding_ = Encoding::kUtf8;
+  std::string raw_;              // bytes read but not yet decoded
+  std::string buffer_;           // UTF-8 text from the line being read on
+  size_t checked_ = 0;           // how much of buffer_ is known to be UTF-8
+  bool nonAsciiBefore_ = false;  // whether earlier pieces held more than ASCII
   std::string_view view_;
   size_t position_ = 0;
 };
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-// A mark written by other programs is no part of the first field.
-void DropByteOrderMark(std::string& line) {
-  if (std::string_view(line).substr(0, 3) == kByteOrderMark) line.erase(0, 3);
-}
 
 // The line loop of both readers: each line of the source fills the next row
 // of the sheet. fill(row, line) may take further lines from the reading for
@@ -135,9 +254,8 @@ bool ReadRows(LineSource& source, Sheet& sheet, Fill fill) {
   DeferredRecalculation deferred;
   Reading reading{source, {}, {}, {}};
   int32_t rowNumber = 1;
-  for (bool first = true; reading.source.Next(reading.raw, reading.ending); first = false) {
+  while (reading.source.Next(reading.raw, reading.ending)) {
     if (rowNumber > kSheetRows) return true;
-    if (first) DropByteOrderMark(reading.raw);
     reading.line = Utf8ToUtf16(reading.raw);
     fill(sheet.GetRow(rowNumber++), reading);
   }
@@ -243,10 +361,20 @@ std::unique_ptr<Workbook> Load(Host* host, const std::string& fileName, std::str
     ::close(fd);
     return fail(code);
   }
-  LineSource source(fd);
-  if (read(source, *workbook->GetActiveSheet()) && damage) *damage = Text("loadBeyondGrid");
+  std::optional<LineSource> source(std::in_place, fd);
+  bool beyondGrid = read(*source, *workbook->GetActiveSheet());
+  if (source->NeedsRestart()) {
+    // No UTF-8 after all: the whole file again, as Windows-1252.
+    workbook = std::make_unique<Workbook>(Utf8ToUtf16(fileName), host);
+    source.emplace(fd, true);
+    beyondGrid = read(*source, *workbook->GetActiveSheet());
+  }
   ::close(fd);
-  if (source.Error() != 0) return fail(source.Error());
+  if (source->Error() != 0) return fail(source->Error());
+  if (beyondGrid && damage) *damage = Text("loadBeyondGrid");
+  // Nothing is lost, but the user should know how the text was taken (and
+  // that saving writes UTF-8).
+  if (source->ReadAsWindows1252()) workbook->SetLoadNotice(Text("loadWindows1252"));
   if (error) error->clear();
   return workbook;
 }

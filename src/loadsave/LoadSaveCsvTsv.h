@@ -1,5 +1,7 @@
 #pragma once
-// One sheet as delimited text, UTF-8 without byte-order mark. CSV here means
+// One sheet as delimited text. Files are written as UTF-8 without a
+// byte-order mark; reading takes UTF-8 (with or without the mark), UTF-16
+// with its mark, and any other bytes as Windows-1252. CSV here means
 // fields separated by ";"; TSV is tab-separated without any quoting. Loading
 // hands every field to the cell's SetInput, exactly as if it had been typed;
 // saving writes the display text of every cell, lines ended by CR LF.
@@ -16,7 +18,8 @@ class Workbook;
 // A new workbook named with the file name, the data in its only sheet. A file
 // that cannot be read gives an empty workbook and, when asked for, the reason.
 // Lines and fields beyond the sheet's grid are not read: `damage` then says so
-// (it is emptied otherwise), for the user to be told.
+// (it is emptied otherwise), for the user to be told. A file read as
+// Windows-1252 is whole; the workbook's load notice says how it was read.
 std::unique_ptr<Workbook> LoadCsv(Host* host, const std::string& fileName, std::string* error = nullptr,
                                   std::u16string* damage = nullptr);
 std::unique_ptr<Workbook> LoadTsv(Host* host, const std::string& fileName, std::string* error = nullptr,

@@ -355,7 +355,7 @@ void ReadStyles(const XmlDocument* styles, StyleTables& tables) {
 
 // The longest text one cell or shared string may carry in a file (UTF-8
 // bytes); a longer one makes its part count as damaged.
-constexpr size_t kMaxCellText = size_t{16} << 20;
+constexpr size_t kMaxCellText = kXlsxMaxCellText;
 
 // What the cells of a worksheet say, in the order they stream past: read on
 // the parsing thread, applied to the sheet on the loading one.
@@ -800,7 +800,7 @@ class SharedStringReader : public XmlStreamHandler {
   }
 
  private:
-  static constexpr size_t kMaxStringsText = size_t{256} << 20;
+  static constexpr size_t kMaxStringsText = kXlsxMaxSharedStringsText;
   XmlParser* parser_ = nullptr;
   size_t total_ = 0;
   std::vector<std::u16string>& strings_;
@@ -955,7 +955,7 @@ void ReadPictures(const SheetEntry& entry, Sheet* sheet, const XmlNode* drawing,
 }
 
 // The most bytes one picture file may hold: larger ones are left out, with a message.
-constexpr size_t kMaxPictureBytes = size_t{256} << 20;
+constexpr size_t kMaxPictureBytes = kXlsxMaxPictureBytes;
 
 // Reads each media member some picture shows, once, in one more pass over
 // the package, and places the pictures in the order they were anchored.

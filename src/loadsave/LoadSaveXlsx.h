@@ -24,9 +24,12 @@ std::unique_ptr<Workbook> LoadXlsxFromMemory(std::string_view bytes, Host* host,
 
 // Writes the package through a temporary file renamed over the target, so a
 // failure leaves an existing file as it was; false (with the reason) on failure.
+// Nothing is written that the reader would refuse: a workbook holding a cell
+// text beyond a reader's bound, or more styles, comments, links, merged areas
+// or filter values than a part can carry, is refused with the reason.
 bool SaveXlsx(Workbook& workbook, const std::string& path, std::string* reason = nullptr);
 // The package's bytes.
-bool SaveXlsxToMemory(Workbook& workbook, std::string& bytes);
+bool SaveXlsxToMemory(Workbook& workbook, std::string& bytes, std::string* reason = nullptr);
 
 // Files count days in the 1900 date system of other spreadsheet programs,
 // which has a 29 February 1900: from 1 March 1900 on a file's serial is ours

@@ -65,15 +65,20 @@ constexpr int32_t kDefaultHeight = 18;
 std::string Str(int64_t n) { return IntegerText(n); }
 std::string U8(std::u16string_view text) { return Utf16ToUtf8(text); }
 
+// Pictures and charts are placed as the reader takes them back.
+constexpr int64_t kMaxObjectPixels = 100000;
+int64_t ObjectSize(int64_t pixels) { return std::clamp<int64_t>(pixels, 1, kMaxObjectPixels); }
+int64_t ObjectOffset(int64_t pixels) { return std::clamp<int64_t>(pixels, 0, kMaxObjectPixels); }
+
 // The drawing's anchor of an object from cell to cell, moving with its cells.
 XmlNode* AppendCellAnchor(XmlNode* drawing, const SheetAnchor& anchor) {
   XmlNode* two = drawing->AppendChild("xdr:twoCellAnchor")->SetAttribute("editAs", "oneCell");
   for (auto [name, p] : {std::pair{"xdr:from", &anchor.GetTopLeft()}, std::pair{"xdr:to", &anchor.GetBottomRight()}}) {
     XmlNode* node = two->AppendChild(name);
     node->AppendChild("xdr:col")->SetText(Str(p->cell->GetColumnIndex()));
-    node->AppendChild("xdr:colOff")->SetText(Str(int64_t{p->x} * kEmuPerPixel));
+    node->AppendChild("xdr:colOff")->SetText(Str(ObjectOffset(p->x) * kEmuPerPixel));
     node->AppendChild("xdr:row")->SetText(Str(p->cell->GetRowIndex() - 1));
-    node->AppendChild("xdr:rowOff")->SetText(Str(int64_t{p->y} * kEmuPerPixel));
+    node->AppendChild("xdr:rowOff")->SetText(Str(ObjectOffset(p->y) * kEmuPerPixel));
   }
   return two;
 }
@@ -93,6 +98,76 @@ std::string TrimmedDecimals(double x, int decimals) {
     if (text.back() == '.') text.pop_back();
   }
   return text;
+}
+
+// Whether the underscore at i starts a text of the _xHHHH_ form.
+bool StartsEscapeForm(std::u16string_view text, size_t i) {
+  if (text[i] != u'_' || i + 6 >= text.size() || text[i + 1] != u'x' || text[i + 6] != u'_') return false;
+  for (size_t k = i + 2; k < i + 6; ++k) {
+    if (HexDigitValue(text[k]) < 0) return false;
+  }
+  return true;
+}
+
+// A text of a cell, a shared string or a comment as the part carries it.
+// Characters XML 1.0 cannot hold (control characters other than tab, LF and
+// CR, lone surrogates, U+FFFE and U+FFFF) take the _xHHHH_ form readers turn
+// back, and an underscore that would start such a form is itself written
+// _x005F_: every text reads back as itself.
+std::string FileText(std::u16string_view text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char16_t c = text[i];
+    if (c >= 0x20 && c < 0x80 && c != u'_') {
+      out.push_back(static_cast<char>(c));
+      continue;
+    }
+    if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+      AppendUtf8CodePoint(out, 0x10000 + ((char32_t{c} - 0xD800) << 10) + (char32_t{text[i + 1]} - 0xDC00));
+      ++i;
+      continue;
+    }
+    bool control = c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r';
+    if (control || IsHighSurrogate(c) || IsLowSurrogate(c) || c == 0xFFFE || c == 0xFFFF ||
+        (c == u'_' && StartsEscapeForm(text, i))) {
+      const char form[] = {'_', 'x', kHex[c >> 12], kHex[(c >> 8) & 15], kHex[(c >> 4) & 15], kHex[c & 15], '_'};
+      out.append(form, sizeof form);
+      continue;
+    }
+    AppendUtf8CodePoint(out, c);
+  }
+  return out;
+}
+
+// Leading or trailing white space survives other readers only when marked.
+bool KeepsSpace(std::string_view text) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  return !text.empty() && (blank(text.front()) || blank(text.back()));
+}
+
+// Sizes as other programs take them: a column at most 255 characters wide,
+// a row at most 409 points high, fonts of 1 to 409 points.
+constexpr int32_t kMaxColumnPixels = 255 * 7;
+constexpr int32_t kMaxRowPixels = 545;  // 408.75 points
+constexpr int32_t kMaxFontSize = 409;
+
+// Elements and leaf text of a tree part, as a reader counts them against its bounds.
+bool FitsReadBounds(const XmlDocument& document) {
+  size_t elements = 0, text = 0;
+  const XmlNode* node = document.Root();
+  while (node) {
+    ++elements;
+    text += node->Text().size();
+    if (node->FirstChild()) {
+      node = node->FirstChild();
+      continue;
+    }
+    while (node && !node->NextSibling()) node = node->Parent();
+    if (node) node = node->NextSibling();
+  }
+  return elements <= XmlParser::kMaxTreeElements && text <= XmlParser::kMaxTreeText;
 }
 
 std::string_view BorderStyleNameOf(int style) {
@@ -188,7 +263,7 @@ class StyleRegistry {
     if (font->flags & kFontFlagItalic) node->AppendChild("i");
     if (font->flags & kFontFlagUnderline) node->AppendChild("u");
     if (font->flags & kFontFlagStrikeOut) node->AppendChild("strike");
-    node->AppendChild("sz")->SetAttribute("val", Str(font->size));
+    node->AppendChild("sz")->SetAttribute("val", Str(std::clamp(font->size, 1, kMaxFontSize)));
     if (colour != 0) node->AppendChild("color")->SetAttribute("rgb", U8(ColorToHex(colour)));
     node->AppendChild("name")->SetAttribute("val", U8(font->face));
     node->AppendChild("family")->SetAttribute("val", "2");
@@ -247,7 +322,7 @@ class StyleRegistry {
         ->SetAttribute("xfId", "0");
     if (vertical != 0 || horizontal != 0 || indent != 0 || flow == kTextFlowLineBreak) {
       XmlNode* alignment = xf->AppendChild("alignment");
-      if (indent != 0) alignment->SetAttribute("indent", Str(indent));
+      if (indent != 0) alignment->SetAttribute("indent", Str(std::min(indent, 250)));
       if (flow == kTextFlowLineBreak) alignment->SetAttribute("wrapText", "1");
       if (vertical == kVerticalMiddle) alignment->SetAttribute("vertical", "center");
       if (vertical == kVerticalTop) alignment->SetAttribute("vertical", "top");
@@ -309,20 +384,31 @@ class StyleRegistry {
 
 class SharedStrings {
  public:
-  std::string Add(std::u16string_view text) {
-    ++count_;
-    auto [it, added] = positions_.emplace(std::u16string(text), static_cast<int64_t>(positions_.size()));
-    if (added) {
-      writer_.Start("si");
-      writer_.Start("t");
-      std::string utf8 = U8(text);
-      // Leading or trailing spaces survive only when marked.
-      if (!utf8.empty() && (utf8.front() == ' ' || utf8.back() == ' ')) writer_.Attribute("xml:space", "preserve");
-      writer_.Text(utf8);
-      writer_.End();
-      writer_.End();
+  // The position of the text (as decimal text). A new text that is too long
+  // for any cell, or that the shared strings cannot take any more within the
+  // readers' bound, gets "" and its file form in `inlineText` instead.
+  std::string Add(std::u16string_view text, std::string& inlineText) {
+    std::u16string key(text);
+    if (auto found = positions_.find(key); found != positions_.end()) {
+      ++count_;
+      return Str(found->second);
     }
-    return Str(it->second);
+    std::string utf8 = FileText(text);
+    if (utf8.size() > kXlsxMaxCellText || bytes_ + utf8.size() > kXlsxMaxSharedStringsText) {
+      inlineText = std::move(utf8);
+      return {};
+    }
+    ++count_;
+    bytes_ += utf8.size();
+    int64_t position = static_cast<int64_t>(positions_.size());
+    positions_.emplace(std::move(key), position);
+    writer_.Start("si");
+    writer_.Start("t");
+    if (KeepsSpace(utf8)) writer_.Attribute("xml:space", "preserve");
+    writer_.Text(utf8);
+    writer_.End();
+    writer_.End();
+    return Str(position);
   }
   std::string Finish() {
     std::string out;
@@ -341,6 +427,7 @@ class SharedStrings {
   std::string items_;
   XmlWriter writer_{items_};
   int64_t count_ = 0;
+  size_t bytes_ = 0;  // the text of the items, as a reader counts it
 };
 
 std::unique_ptr<XmlDocument> Relationships() {
@@ -357,11 +444,23 @@ void AddRelationship(XmlDocument& rels, std::string_view id, std::string_view ty
       ->SetAttribute("Target", target);
 }
 
-// Other programs refuse sheet names with these characters, longer than 31 or empty.
+// Other programs refuse sheet names with these characters or characters XML
+// cannot carry, longer than 31 or empty.
 std::u16string FileSheetName(std::u16string_view name, int position) {
   std::u16string out;
-  for (char16_t c : name) out += std::u16string_view(u"[]:*?/\\").find(c) == std::u16string_view::npos ? c : u'_';
-  if (out.size() > 31) out.resize(31);
+  for (size_t i = 0; i < name.size(); ++i) {
+    char16_t c = name[i];
+    bool pair = IsHighSurrogate(c) && i + 1 < name.size() && IsLowSurrogate(name[i + 1]);
+    if (pair) {
+      out += name.substr(i++, 2);
+      continue;
+    }
+    bool refused = c < 0x20 || IsHighSurrogate(c) || IsLowSurrogate(c) || c == 0xFFFE || c == 0xFFFF ||
+                   std::u16string_view(u"[]:*?/\\").find(c) != std::u16string_view::npos;
+    out += refused ? u'_' : c;
+  }
+  // Cut without splitting a character in two.
+  if (out.size() > 31) out.resize(IsLowSurrogate(out[31]) ? 30 : 31);
   if (out.empty()) out = Text("sheet") + AsciiToUtf16(Str(position));
   return out;
 }
@@ -376,6 +475,9 @@ class Writer {
  public:
   Writer(Workbook& workbook) : workbook_(workbook) {}
 
+  // Why the workbook was not written, when it holds what a reader would refuse.
+  const std::u16string& Refusal() const { return refusal_; }
+
   bool Write(PackageWriter& package) {
     int count = workbook_.GetSheetCount();
     XmlDocument app;
@@ -383,19 +485,19 @@ class Writer {
     properties->SetAttribute("xmlns", "http://schemas.openxmlformats.org/officeDocument/2006/extended-properties");
     properties->SetAttribute("xmlns:vt", "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes");
     properties->AppendChild("Application")->SetText("quadrell " QUADRELL_VERSION);
-    bool ok = WritePart(app, package, "docProps/app.xml");
+    bool ok = WriteReadablePart(app, package, "docProps/app.xml");
 
     auto rels = Relationships();
     AddRelationship(*rels, "rId1", "officeDocument", "xl/workbook.xml");
     AddRelationship(*rels, "rId2", "extended-properties", "docProps/app.xml");
-    ok = ok && WritePart(*rels, package, "_rels/.rels");
+    ok = ok && WriteReadablePart(*rels, package, "_rels/.rels");
 
     auto workbookRels = Relationships();
     AddRelationship(*workbookRels, "rId" + Str(count + 1), "styles", "styles.xml");
     AddRelationship(*workbookRels, "rId" + Str(count + 2), "sharedStrings", "sharedStrings.xml");
     for (int i = 1; i <= count; ++i)
       AddRelationship(*workbookRels, "rId" + Str(i), "worksheet", "worksheets/sheet" + Str(i) + ".xml");
-    ok = ok && WritePart(*workbookRels, package, "xl/_rels/workbook.xml.rels");
+    ok = ok && WriteReadablePart(*workbookRels, package, "xl/_rels/workbook.xml.rels");
 
     XmlDocument book;
     XmlNode* root = book.AppendRoot("workbook");
@@ -411,7 +513,9 @@ class Writer {
       if (used[name] > 0 || written.count(name)) {
         for (int k = used[name];; ++k) {
           std::u16string suffix = u" (" + AsciiToUtf16(Str(k)) + u")";
-          unique = name.substr(0, 31 - std::min<size_t>(31, suffix.size())) + suffix;
+          size_t cut = std::min(name.size(), 31 - std::min<size_t>(31, suffix.size()));
+          if (cut > 0 && cut < name.size() && IsLowSurrogate(name[cut])) --cut;
+          unique = name.substr(0, cut) + suffix;
           if (!written.count(unique)) break;
         }
         ++used[unique];
@@ -444,7 +548,7 @@ class Writer {
                     corner(area->GetLastColumn(), area->GetLastRow()));
     }
     root->AppendChild("calcPr");
-    ok = ok && WritePart(book, package, "xl/workbook.xml");
+    ok = ok && WriteReadablePart(book, package, "xl/workbook.xml");
 
     std::vector<int> drawings;
     for (int i = 1; i <= count && ok; ++i) ok = WriteSheet(package, workbook_.GetSheet(i - 1), i, drawings);
@@ -488,9 +592,9 @@ class Writer {
     for (int i : commentSheets_)
       addOverride("/xl/comments" + Str(i) + ".xml",
                   "application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml");
-    ok = ok && WritePart(types, package, "[Content_Types].xml");
-    ok = ok && WritePart(styles_.Finish(), package, "xl/styles.xml");
-    ok = ok && package.AddMember("xl/sharedStrings.xml", strings_.Finish());
+    ok = ok && WriteReadablePart(types, package, "[Content_Types].xml");
+    ok = ok && WriteReadablePart(styles_.Finish(), package, "xl/styles.xml");
+    ok = ok && Add(package, "xl/sharedStrings.xml", strings_.Finish());
     return ok;
   }
 
@@ -520,7 +624,9 @@ class Writer {
       if (extension.empty()) extension = image->DefaultExtension();
       mediaExtensions_.insert(extension);
       std::string media = "image" + Str(imageCounter_) + "." + extension;
-      ok = ok && WriteMedia(image->GetBytes(), package, "xl/media/" + media);
+      if (image->GetBytes().size() > kXlsxMaxPictureBytes)
+        return Refuse(TextWithArgument("xlsx:partTooLarge", Utf8ToUtf16("xl/media/" + media)));
+      ok = ok && Add(package, "xl/media/" + media, image->GetBytes());
       AddRelationship(drawingRels, "rId" + Str(k), "image", "../media/" + media);
       XmlNode* two = AppendCellAnchor(root, *anchor);
       XmlNode* pic = two->AppendChild("xdr:pic");
@@ -542,8 +648,8 @@ class Writer {
         height = placed->GetHeight();
       }
       xfrm->AppendChild("a:ext")
-          ->SetAttribute("cy", Str(int64_t{height} * kEmuPerPixel))
-          ->SetAttribute("cx", Str(int64_t{width} * kEmuPerPixel));
+          ->SetAttribute("cy", Str(ObjectSize(height) * kEmuPerPixel))
+          ->SetAttribute("cx", Str(ObjectSize(width) * kEmuPerPixel));
       shape->AppendChild("a:prstGeom")->SetAttribute("prst", "rect")->AppendChild("a:avLst");
       two->AppendChild("xdr:clientData");
       ++imageCounter_;
@@ -561,7 +667,7 @@ class Writer {
     XmlDocument part;
     std::u16string sheetName = i - 1 < static_cast<int>(sheetFileNames_.size()) ? sheetFileNames_[i - 1] : u"Sheet1";
     BuildChartPart(chart, sheetName, part);
-    bool ok = WritePart(part, package, "xl/charts/chart" + Str(number) + ".xml");
+    bool ok = WriteReadablePart(part, package, "xl/charts/chart" + Str(number) + ".xml");
     AddRelationship(drawingRels, "rId" + Str(k), "chart", "../charts/chart" + Str(number) + ".xml");
     XmlNode* two = AppendCellAnchor(root, anchor);
     XmlNode* frame = two->AppendChild("xdr:graphicFrame")->SetAttribute("macro", "");
@@ -576,8 +682,8 @@ class Writer {
     XmlNode* xfrm = frame->AppendChild("xdr:xfrm");
     xfrm->AppendChild("a:off")->SetAttribute("x", "0")->SetAttribute("y", "0");
     xfrm->AppendChild("a:ext")
-        ->SetAttribute("cx", Str(int64_t{width} * kEmuPerPixel))
-        ->SetAttribute("cy", Str(int64_t{height} * kEmuPerPixel));
+        ->SetAttribute("cx", Str(ObjectSize(width) * kEmuPerPixel))
+        ->SetAttribute("cy", Str(ObjectSize(height) * kEmuPerPixel));
     XmlNode* data = frame->AppendChild("a:graphic")
                         ->AppendChild("a:graphicData")
                         ->SetAttribute("uri", "http://schemas.openxmlformats.org/drawingml/2006/chart");
@@ -662,7 +768,7 @@ class Writer {
       colsOpen = true;
       w.Start("col");
       w.Attribute("customWidth", "1");
-      w.Attribute("width", TrimmedDecimals(static_cast<float>(width) / 7.0f, 10));
+      w.Attribute("width", TrimmedDecimals(static_cast<float>(std::clamp(width, 0, kMaxColumnPixels)) / 7.0f, 10));
       w.Attribute("min", Str(c + 1));
       w.Attribute("max", Str(c + 1));
       if (id != 0) w.Attribute("style", Str(id));
@@ -681,6 +787,7 @@ class Writer {
       }
     }
     std::vector<std::string> merges;
+    int64_t mergedCells = 0;
     // Address and relationship id, or for a place in the workbook ("#Sheet!A1") address and location.
     struct Link {
       std::string address, id, location;
@@ -705,8 +812,10 @@ class Writer {
         Cell* cell = row->FindCell(c);
         if (!cell) continue;
         int32_t span = cell->GetColumnSpan(), rowSpan = cell->GetRowSpan();
-        if (span >= 2 || rowSpan >= 2)
+        if (span >= 2 || rowSpan >= 2) {
           merges.push_back(U8(cell->GetName()) + ":" + U8(ColumnName(c + span - 1)) + Str(r + rowSpan - 1));
+          mergedCells += int64_t{span} * rowSpan;
+        }
         const Value* value = cell->GetValue();
         int id = 0;
         FormatId format = FileFormatOf(value);
@@ -729,7 +838,7 @@ class Writer {
       w.Start("row");
       if (height != kDefaultHeight) {
         w.Attribute("customHeight", "1");
-        w.Attribute("ht", FixedForm(height * 0.75, 2));
+        w.Attribute("ht", FixedForm(std::clamp(height, 0, kMaxRowPixels) * 0.75, 2));
       }
       if (row->IsHidden() || hiddenRows.count(row)) w.Attribute("hidden", "1");
       if (rowStyle != 0) {
@@ -749,6 +858,7 @@ class Writer {
           // A formula is written whatever it computes: an empty result keeps it too.
           std::u16string text = cell->GetFileFormulaText();
           formula = U8(std::u16string_view(text).substr(text.empty() || text[0] != u'=' ? 0 : 1));
+          if (formula.size() > kXlsxMaxCellText) return RefuseText(sheet, address);
         }
         bool hasValue = value->Kind() != ValueKind::Empty && !(value->Kind() == ValueKind::Text && value->Text().empty());
         // "Syntax Error" is Quadrell's word for a formula it could not read, no value for other programs.
@@ -772,13 +882,27 @@ class Writer {
           } else if (!formula.empty()) {
             // A formula's text result is no shared string.
             w.Attribute("t", "str");
-            v = U8(DisplayText(value));
+            v = FileText(DisplayText(value));
+            if (v.size() > kXlsxMaxCellText) return RefuseText(sheet, address);
           } else {
-            w.Attribute("t", "s");
-            v = strings_.Add(DisplayText(value));
+            std::string inlineText;
+            v = strings_.Add(DisplayText(value), inlineText);
+            if (v.empty()) {
+              // Past the shared strings' bound a text goes into its cell.
+              if (inlineText.size() > kXlsxMaxCellText) return RefuseText(sheet, address);
+              w.Attribute("t", "inlineStr");
+              w.Start("is");
+              w.Start("t");
+              if (KeepsSpace(inlineText)) w.Attribute("xml:space", "preserve");
+              w.Text(inlineText);
+              w.End();
+              w.End();
+            } else {
+              w.Attribute("t", "s");
+            }
           }
           if (!formula.empty()) w.TextElement("f", formula);
-          w.TextElement("v", v);
+          if (!v.empty()) w.TextElement("v", v);
         }
         w.End();
         if (value->Kind() == ValueKind::Hyperlink && value->Link().starts_with(u"#")) {
@@ -797,11 +921,15 @@ class Writer {
       }
       w.End();
       if (out.size() >= kPieceBytes) {
-        ok = ok && package.AppendToMember(out);
+        ok = ok && Append(package, out);
         out.clear();
       }
     }
     w.End();  // sheetData
+    // What follows the rows is read as a tree, within the reader's bounds;
+    // merging makes every cell of the areas, within a budget of cells.
+    size_t treeElements = 16 + merges.size() + links.size();
+    if (mergedCells > kMaxMergedCells) return Refuse(TextWithArgument("xlsx:partTooLarge", AsciiToUtf16(partName)));
     if (filter) {
       const AreaRange* area = filter->GetRange();
       w.Start("autoFilter");
@@ -812,8 +940,10 @@ class Writer {
         w.Start("filterColumn");
         w.Attribute("colId", Str(c - area->GetFirstColumn()));
         w.Start("filters");
+        treeElements += 2;
         for (const auto& [text, shown] : settings->selected) {
           if (!shown) continue;
+          ++treeElements;
           w.Start("filter");
           w.Attribute("val", U8(text));
           w.End();
@@ -822,6 +952,9 @@ class Writer {
         w.End();
       }
       w.End();
+    }
+    if (treeElements > XmlParser::kMaxTreeElements) {
+      return Refuse(TextWithArgument("xlsx:partTooLarge", AsciiToUtf16(partName)));
     }
     if (!merges.empty()) {
       w.Start("mergeCells");
@@ -887,13 +1020,13 @@ class Writer {
       for (const Note& note : notes) {
         std::string ref = U8(ColumnName(note.column)) + Str(note.row);
         auto [author, added] = authorIds.emplace(note.record->GetAuthor(), static_cast<int>(authorIds.size()));
-        if (added) authors->AppendChild("author")->SetText(U8(note.record->GetAuthor()));
+        if (added) authors->AppendChild("author")->SetText(FileText(note.record->GetAuthor()));
         XmlNode* comment = list->AppendChild("comment")->SetAttribute("ref", ref)->SetAttribute("authorId", Str(author->second));
         comment->AppendChild("text")
             ->AppendChild("r")
             ->AppendChild("t")
             ->SetAttribute("xml:space", "preserve")
-            ->SetText(U8(note.record->GetText()));
+            ->SetText(FileText(note.record->GetText()));
         XmlNode* shape = xml->AppendChild("v:shape");
         shape->SetAttribute("id", "_x0000_s" + Str(static_cast<int64_t>(i) * 1024 + 1 + k++))
             ->SetAttribute("type", "#_x0000_t202")
@@ -920,24 +1053,56 @@ class Writer {
       }
     }
     w.End();  // worksheet
-    ok = ok && package.AppendToMember(out) && package.EndMember();
+    ok = ok && Append(package, out) && package.EndMember();
     out = std::string();
     if (hasDrawing) {
       drawings.push_back(i);
-      ok = ok && WritePart(drawing, package, "xl/drawings/drawing" + Str(i) + ".xml");
-      ok = ok && WritePart(drawingRels, package, "xl/drawings/_rels/drawing" + Str(i) + ".xml.rels");
+      ok = ok && WriteReadablePart(drawing, package, "xl/drawings/drawing" + Str(i) + ".xml");
+      ok = ok && WriteReadablePart(drawingRels, package, "xl/drawings/_rels/drawing" + Str(i) + ".xml.rels");
     }
     if (!notes.empty()) {
       commentSheets_.push_back(i);
-      ok = ok && WritePart(comments, package, "xl/comments" + Str(i) + ".xml");
-      ok = ok && WritePart(vml, package, "xl/drawings/vmlDrawing" + Str(i) + ".vml");
+      ok = ok && WriteReadablePart(comments, package, "xl/comments" + Str(i) + ".xml");
+      ok = ok && WriteReadablePart(vml, package, "xl/drawings/vmlDrawing" + Str(i) + ".vml");
     }
     if (hasDrawing || externalLinks || !notes.empty())
-      ok = ok && WritePart(*sheetRels, package, "xl/worksheets/_rels/sheet" + Str(i) + ".xml.rels");
+      ok = ok && WriteReadablePart(*sheetRels, package, "xl/worksheets/_rels/sheet" + Str(i) + ".xml.rels");
     return ok;
   }
 
+  // Ends the save: the workbook holds what the file could not give back.
+  bool Refuse(std::u16string reason) {
+    if (refusal_.empty()) refusal_ = std::move(reason);
+    return false;
+  }
+  bool RefuseText(const Sheet* sheet, std::string_view address) {
+    return Refuse(TextWithArgument("xlsx:textTooLong", sheet->GetName() + u"!" + AsciiToUtf16(address)));
+  }
+
+  // A tree part a reader parses whole: refused beyond the reader's bounds.
+  bool WriteReadablePart(const XmlDocument& document, PackageWriter& package, const std::string& name) {
+    if (!FitsReadBounds(document)) return Refuse(TextWithArgument("xlsx:partTooLarge", Utf8ToUtf16(name)));
+    std::string text;
+    document.SerializeTo(text, true);
+    return Add(package, name, text);
+  }
+
+  // Members go to the package counted: a reader refuses a package that
+  // inflates to more than its bound.
+  bool Add(PackageWriter& package, std::string_view name, std::string_view bytes) {
+    return Counted(bytes.size()) && package.AddMember(name, bytes);
+  }
+  bool Append(PackageWriter& package, std::string_view bytes) {
+    return Counted(bytes.size()) && package.AppendToMember(bytes);
+  }
+  bool Counted(size_t bytes) {
+    inflated_ += bytes;
+    return inflated_ <= kMaxPackageInflatedSize || Refuse(Text("xlsx:tooLarge"));
+  }
+
   Workbook& workbook_;
+  std::u16string refusal_;
+  uint64_t inflated_ = 0;  // the members' bytes so far
   std::vector<int> commentSheets_;  // numbers of the sheets with comments
   StyleRegistry styles_;
   SharedStrings strings_;
@@ -950,10 +1115,13 @@ class Writer {
 
 }  // namespace
 
-bool SaveXlsxToMemory(Workbook& workbook, std::string& bytes) {
+bool SaveXlsxToMemory(Workbook& workbook, std::string& bytes, std::string* reason) {
   PackageWriter package;
   Writer writer(workbook);
-  if (!writer.Write(package)) return false;
+  if (!writer.Write(package)) {
+    if (reason) *reason = writer.Refusal().empty() ? "the package could not be built" : Utf16ToUtf8(writer.Refusal());
+    return false;
+  }
   return package.Finish(bytes);
 }
 
@@ -961,7 +1129,7 @@ bool SaveXlsx(Workbook& workbook, const std::string& path, std::string* reason) 
   PackageWriter package;
   Writer writer(workbook);
   if (!writer.Write(package)) {
-    if (reason) *reason = "the package could not be built";
+    if (reason) *reason = writer.Refusal().empty() ? "the package could not be built" : Utf16ToUtf8(writer.Refusal());
     return false;
   }
   return package.WriteFile(path, reason);

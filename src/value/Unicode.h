@@ -10,6 +10,22 @@ std::u16string Utf8ToUtf16(std::string_view text);
 // Unpaired surrogates become U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
 
+// Appends one code point as UTF-8; surrogates (which UTF-8 cannot carry) as U+FFFD.
+void AppendUtf8CodePoint(std::string& out, char32_t codePoint);
+
+// How much of the text, from its start, is well-formed UTF-8 (what
+// Utf8ToUtf16 takes without a U+FFFD). When the text ends inside a sequence
+// that is well-formed so far, `incomplete` is set: more bytes may finish it.
+// `nonAscii` is set when the well-formed part holds bytes above 0x7F.
+size_t ValidUtf8Length(std::string_view text, bool* incomplete = nullptr, bool* nonAscii = nullptr);
+
+// The character a byte of a Windows-1252 text stands for. The five bytes the
+// code page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for the C1
+// control characters of the same number.
+char16_t Windows1252Character(unsigned char byte);
+// Appends Windows-1252 text as UTF-8.
+void AppendWindows1252AsUtf8(std::string& out, std::string_view bytes);
+
 // ASCII-only widening and narrowing, for texts known to be ASCII (numbers, keys).
 std::u16string AsciiToUtf16(std::string_view text);
 void AppendAscii(std::u16string& out, std::string_view text);

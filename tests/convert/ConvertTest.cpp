@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "loadsave/Container.h"
 #include "model/Cell.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
@@ -186,13 +187,65 @@ TEST_F(ConvertTest, FailuresNameTheFileAndLeaveTheOutputAlone) {
   EXPECT_EQ(Read(folder.File("out.txt")), "<missing>");
 }
 
+// An input read only in part leaves the output alone and fails, so that
+// `convert in out || keep-old` never loses the old file; --keep-partial writes
+// what was read and says so with status 3.
+TEST_F(ConvertTest, APartialReadWritesNothingUnlessAskedFor) {
+  PackageWriter package;
+  package.AddMember("xl/workbook.xml",
+                    "<workbook xmlns:r=\"urn:r\"><sheets><sheet name=\"S\" r:id=\"rId1\"/></sheets></workbook>");
+  package.AddMember("xl/_rels/workbook.xml.rels",
+                    "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>");
+  // The sheet is cut short after its first row.
+  package.AddMember("xl/worksheets/sheet1.xml", "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>5</v></c></row><row r=");
+  ASSERT_TRUE(package.WriteFile(folder.File("cut.xlsx")));
+  struct Case {
+    std::string input;
+    std::string kept;  // what --keep-partial writes
+  } cases[] = {
+      {Write("wide.csv", "1;2\r\n" + std::string(16384, ';') + "beyond\r\n"), "1;2\r\n"},
+      {folder.File("cut.xlsx"), "5\r\n"},
+  };
+  for (const Case& c : cases) {
+    std::string output = Write("keep.csv", "precious\r\n");
+    Outcome refused = Run({c.input, output});
+    EXPECT_EQ(refused.status, 1) << c.input;
+    EXPECT_NE(refused.err.find(c.input + ": "), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("--keep-partial"), std::string::npos) << refused.err;
+    EXPECT_EQ(Read(output), "precious\r\n") << c.input;
+    Outcome kept = Run({"--keep-partial", c.input, output});
+    EXPECT_EQ(kept.status, 3) << kept.err;
+    EXPECT_NE(kept.err.find(c.input + ": "), std::string::npos) << kept.err;
+    EXPECT_EQ(Read(output).substr(0, c.kept.size()), c.kept) << c.input;
+  }
+  // A failed write under --keep-partial is a failure like any other.
+  EXPECT_EQ(Run({"--keep-partial", cases[0].input, folder.File("no/such/folder.csv")}).status, 1);
+}
+
+// A file that is no UTF-8 is read whole as Windows-1252: a warning, no failure.
+TEST_F(ConvertTest, AWindows1252InputIsConvertedWithAWarning) {
+  std::string input = Write("latin.csv", "Gr\xFC\xDF" "e;\x80 5\r\n");
+  std::string output = folder.File("utf8.csv");
+  Outcome o = Run({"--lang", "en", input, output});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.err.find(input + ": warning: "), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("Windows-1252"), std::string::npos) << o.err;
+  EXPECT_EQ(Read(output), "Gr\xC3\xBC\xC3\x9F" "e;\xE2\x82\xAC 5\r\n");
+  // What was written is UTF-8: converted again it gives no warning.
+  Outcome again = Run({output, folder.File("again.csv")});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.err, "");
+}
+
 TEST_F(ConvertTest, CommandLine) {
   Outcome version = Run({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "quadrell 0.56\n");
   Outcome help = Run({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("quadrell-convert [--lang de|en] [--sheet N] INPUT OUTPUT"), std::string::npos);
+  EXPECT_NE(help.out.find("quadrell-convert [--lang de|en] [--sheet N] [--keep-partial] INPUT OUTPUT"), std::string::npos);
+  EXPECT_NE(help.out.find("--keep-partial  writes what was read"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("Exit status: 0"), std::string::npos) << help.out;
   EXPECT_NE(help.out.find(".csv, .tsv"), std::string::npos);
   std::string input = Write("in.csv", "1\r\n");
   for (const std::vector<std::string>& wrong : std::vector<std::vector<std::string>>{
@@ -203,6 +256,7 @@ TEST_F(ConvertTest, CommandLine) {
            {"--sheet", "0", input, folder.File("a.csv")},
            {"--sheet", "x", input, folder.File("a.csv")},
            {"--frobnicate", input, folder.File("a.csv")},
+           {"--keep-partial=yes", input, folder.File("a.csv")},
            {input, folder.File("a.csv"), "--sheet"},
        }) {
     Outcome o = Run(wrong);

@@ -69,6 +69,12 @@ inline bool CsvRoundTrips(Sheet& sheet) {
   return true;
 }
 
+// What we write is UTF-8: it reads back without a notice of another encoding.
+inline bool ReadsBackAsUtf8(const std::string& path, bool csv) {
+  std::unique_ptr<Workbook> back = csv ? LoadCsv(nullptr, path) : LoadTsv(nullptr, path);
+  return back->GetLoadNotice().empty();
+}
+
 inline bool RunCsvInput(const uint8_t* data, size_t size) {
   std::string_view text = BytesOf(data, size);
   std::string csv = ScratchFile(".csv"), tsv = ScratchFile(".tsv");
@@ -76,10 +82,12 @@ inline bool RunCsvInput(const uint8_t* data, size_t size) {
   {
     std::unique_ptr<Workbook> workbook = LoadCsv(nullptr, csv);
     if (!CsvRoundTrips(*workbook->GetActiveSheet())) return false;
-    SaveTsv(*workbook->GetActiveSheet(), ScratchFile(".out.tsv"));
+    if (SaveTsv(*workbook->GetActiveSheet(), ScratchFile(".out.tsv")) && !ReadsBackAsUtf8(ScratchFile(".out.tsv"), false))
+      return false;
   }
   std::unique_ptr<Workbook> workbook = LoadTsv(nullptr, tsv);
-  SaveCsv(*workbook->GetActiveSheet(), ScratchFile(".out.csv"));
+  if (SaveCsv(*workbook->GetActiveSheet(), ScratchFile(".out.csv")) && !ReadsBackAsUtf8(ScratchFile(".out.csv"), true))
+    return false;
   return true;
 }
 
@@ -137,6 +145,29 @@ inline std::string PackageOf(std::string_view text) {
   return bytes;
 }
 
+// The cells that hold a value of their own (no formula, which computes again)
+// show the same text in both workbooks, sheet by sheet.
+inline bool SameValues(const Workbook& first, const Workbook& second) {
+  if (first.GetSheetCount() != second.GetSheetCount()) return false;
+  for (int32_t i = 0; i < first.GetSheetCount(); ++i) {
+    Sheet* a = first.GetSheet(i);
+    Sheet* b = second.GetSheet(i);
+    bool same = true;
+    a->ForEachRow([&](int32_t r, const Row& row) {
+      row.ForEachCell([&](int32_t c, Cell* cell) {
+        if (!same || cell->HasFormula()) return;
+        std::u16string text = cell->GetText();
+        if (!text.empty() && b->GetCellText(r, c) != text) same = false;
+      });
+    });
+    if (!same) return false;
+  }
+  return true;
+}
+
+// The XLSX import from memory, as a file's bytes come, and the export of
+// whatever it loaded: what we write reads back whole, with the same values,
+// unless the writer refused it for a reader's bound.
 inline bool RunXlsxInput(const uint8_t* data, size_t size) {
   std::string_view bytes = BytesOf(data, size);
   std::string built;
@@ -144,14 +175,14 @@ inline bool RunXlsxInput(const uint8_t* data, size_t size) {
     built = PackageOf(bytes);
     bytes = built;
   }
-  std::string path = ScratchFile(".xlsx");
-  if (!WriteScratch(path, bytes)) return true;
-  auto book = LoadXlsx(path, nullptr);
+  std::u16string damage;
+  auto book = LoadXlsxFromMemory(bytes, nullptr, &damage);
   if (!book) return true;
-  std::string saved = ScratchFile(".back.xlsx");
-  if (!SaveXlsx(*book, saved)) return false;
-  // What we write must read again.
-  if (!LoadXlsx(saved, nullptr)) return false;
+  std::string saved, reason;
+  if (!SaveXlsxToMemory(*book, saved, &reason)) return !reason.empty();
+  std::u16string backDamage = u"unset";
+  auto back = LoadXlsxFromMemory(saved, nullptr, &backDamage);
+  if (!back || !backDamage.empty() || !SameValues(*book, *back)) return false;
   // Printing refuses sheets beyond its page limit itself.
   SavePdf(book->GetActiveSheet(), ScratchFile(".pdf"));
   return true;

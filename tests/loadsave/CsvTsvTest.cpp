@@ -73,6 +73,93 @@ TEST_F(CsvTsvTest, CsvFieldsAreReadAsTyped) {
   }
 }
 
+// UTF-16 with its mark and UTF-8 with or without one are read as they say;
+// anything else is Windows-1252, with a notice (the file is still read whole).
+TEST_F(CsvTsvTest, FilesAreReadInTheirEncoding) {
+  auto utf16 = [](std::u16string_view text, bool little) {
+    std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (char16_t c : text) {
+      char low = static_cast<char>(c & 0xFF), high = static_cast<char>(c >> 8);
+      bytes += little ? std::string{low, high} : std::string{high, low};
+    }
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<Texts> rows;
+    bool windows1252;
+  };
+  const Case cases[] = {
+      {"UTF-8", "\xC3\xA4;\xE2\x82\xAC\r\n", {{u"\u00E4", u"\u20AC"}}, false},
+      {"UTF-8 with mark", "\xEF\xBB\xBFname;x\r\n", {{u"name", u"x"}}, false},
+      {"UTF-16 LE", utf16(u"a;\u00E4\r\n\u20AC;\U0001F600\r\n", true), {{u"a", u"\u00E4"}, {u"\u20AC", u"\U0001F600"}}, false},
+      {"UTF-16 BE", utf16(u"a;\u00E4\n\u20AC", false), {{u"a", u"\u00E4"}, {u"\u20AC"}}, false},
+      // A lone surrogate and an odd last byte cannot be read as characters.
+      {"UTF-16 broken", utf16(u"x\xD800;y", true) + "z", {{u"x\uFFFD", u"y\uFFFD"}}, false},
+      {"Windows-1252", "Gr\xFC\xDF" "e;\x80\x8A\x9F\r\n\x81\x8D\x8F\x90\x9D\r\n",
+       {{u"Gr\u00FC\u00DFe", u"\u20AC\u0160\u0178"}, {u"\u0081\u008D\u008F\u0090\u009D"}}, true},
+      // Bytes that start a UTF-8 sequence but do not finish it.
+      {"cut UTF-8", "caf\xC3", {{u"caf\u00C3"}}, true},
+  };
+  for (const Case& c : cases) {
+    for (bool csv : {true, false}) {
+      std::string path = Write(csv ? "enc.csv" : "enc.tsv", c.bytes);
+      std::u16string damage = u"stale";
+      std::unique_ptr<Workbook> book = csv ? LoadCsv(&host, path, nullptr, &damage) : LoadTsv(&host, path, nullptr, &damage);
+      Sheet& s = *book->GetActiveSheet();
+      // TSV splits at tabs only: the CSV fields stay one.
+      for (size_t r = 0; r < c.rows.size(); ++r) {
+        Texts expected = c.rows[r];
+        if (!csv) {
+          std::u16string joined;
+          for (size_t k = 0; k < expected.size(); ++k) joined += (k ? u";" : u"") + expected[k];
+          expected = {joined};
+        }
+        EXPECT_EQ(RowTexts(s, static_cast<int32_t>(r + 1)), expected) << c.what << " row " << r + 1 << (csv ? " csv" : " tsv");
+      }
+      EXPECT_EQ(damage, u"") << c.what;
+      EXPECT_EQ(book->GetLoadNotice().empty(), !c.windows1252) << c.what;
+    }
+  }
+}
+
+// Files are read in pieces of a megabyte: a character split between two
+// pieces stays whole, and bytes that are no UTF-8 far into a file make the
+// whole file Windows-1252, even text before them that looked like UTF-8.
+TEST_F(CsvTsvTest, EncodingsHoldAcrossThePiecesOfABigFile) {
+  constexpr size_t kPiece = size_t{1} << 20;
+  // A two-byte character across the first boundary.
+  std::string utf8(kPiece - 1, 'a');
+  utf8 += "\xC3\xA4\nend";
+  std::unique_ptr<Workbook> book = LoadCsv(&host, Write("split8.csv", utf8));
+  EXPECT_EQ(book->GetActiveSheet()->GetCellText(1, 0).substr(kPiece - 1), u"\u00E4");
+  EXPECT_EQ(book->GetActiveSheet()->GetCellText(2, 0), u"end");
+  EXPECT_EQ(book->GetLoadNotice(), u"");
+  // A surrogate pair across it in UTF-16 (the mark and the units before fill the piece).
+  std::string utf16 = "\xFF\xFE";
+  for (size_t i = 0; i < kPiece / 2 - 2; ++i) utf16 += std::string("b\0", 2);
+  utf16 += std::string("\x3D\xD8\x00\xDE\n\0e\0", 8);
+  book = LoadCsv(&host, Write("split16.csv", utf16));
+  EXPECT_EQ(book->GetActiveSheet()->GetCellText(1, 0).substr(kPiece / 2 - 2), u"\U0001F600");
+  EXPECT_EQ(book->GetActiveSheet()->GetCellText(2, 0), u"e");
+  // UTF-8 first, a Windows-1252 byte in the second piece: read again from the start.
+  std::string mixed = "\xC3\xA4;x\n" + std::string(kPiece, 'c') + "\n\xE9t\xE9\n";
+  std::u16string damage = u"stale";
+  book = LoadCsv(&host, Write("mixed.csv", mixed), nullptr, &damage);
+  Sheet& s = *book->GetActiveSheet();
+  EXPECT_EQ(RowTexts(s, 1), (Texts{u"\u00C3\u00A4", u"x"}));
+  EXPECT_EQ(s.GetCellText(2, 0).size(), kPiece);
+  EXPECT_EQ(s.GetCellText(3, 0), u"\u00E9t\u00E9");
+  EXPECT_EQ(s.GetMaxRow(), 3);
+  EXPECT_EQ(damage, u"");
+  EXPECT_NE(book->GetLoadNotice(), u"");
+  // Plain ASCII first: nothing needs reading again.
+  book = LoadTsv(&host, Write("late.tsv", std::string(kPiece + 5, 'd') + "\t\xE9\n"));
+  EXPECT_EQ(RowTexts(*book->GetActiveSheet(), 1), (Texts{std::u16string(kPiece + 5, u'd'), u"\u00E9"}));
+  EXPECT_NE(book->GetLoadNotice(), u"");
+}
+
 TEST_F(CsvTsvTest, LinesEndAtCrLfOrCrLfAndAByteOrderMarkIsDropped) {
   ReadCsv(*sheet, "\xEF\xBB\xBF" "1;a\r\nb\rc\n\r\nd\r\n");
   EXPECT_EQ(RowTexts(*sheet, 1), (Texts{u"1", u"a"}));

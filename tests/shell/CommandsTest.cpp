@@ -24,6 +24,7 @@
 #include "shell/Startup.h"
 #include "shell/commands/Commands.h"
 #include "shell/commands/DataCommands.h"
+#include "view/OverviewGadget.h"
 #include "shell/commands/FileCommands.h"
 #include "shell/commands/InsertCommands.h"
 #include "shell/commands/StyleCommands.h"
@@ -155,6 +156,19 @@ TEST_F(CommandsTest, AFileReadOnlyInPartSaysSoAndIsNotOverwrittenBySave) {
   EXPECT_FALSE(said.isEmpty());
   EXPECT_EQ(Shown(1, 0), u"1");
   EXPECT_EQ(book().GetFileType(), kFileTypeNone);  // Ctrl+S asks for a new file
+}
+
+// A file that is no UTF-8 is read whole as Windows-1252: the status field
+// says so, no box interrupts, and the file stays the window's CSV.
+TEST_F(CommandsTest, AWindows1252FileOpensWithANotice) {
+  std::string latin = folder.File("latin.csv");
+  WriteText(latin, "Gr\xFC\xDF" "e;\x80\r\n");
+  ASSERT_TRUE(OpenIntoWindow(*app, U16(latin)));
+  EXPECT_EQ(Shown(1, 0), u"Gr\u00FC\u00DFe");
+  EXPECT_EQ(Shown(1, 1), u"\u20AC");
+  ASSERT_NE(container->GetStatusField(), nullptr);
+  EXPECT_NE(container->GetStatusField()->GetNotice().find(u"Windows-1252"), std::u16string::npos);
+  EXPECT_EQ(book().GetFileType(), kFileTypeCsv);
 }
 
 TEST_F(CommandsTest, OpenThroughTheDialogAsksAboutUnsavedWorkFirst) {
