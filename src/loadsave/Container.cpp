@@ -548,6 +548,7 @@ bool DeclaredSizeAcceptable(const std::string* path, std::string_view memory) {
 std::unique_ptr<PackageReader> PackageReader::Open(const std::string& path) {
   if (!DeclaredSizeAcceptable(&path, {})) return nullptr;
   std::unique_ptr<PackageReader> reader(new PackageReader());
+  reader->path_ = path;
   reader->archive_ = NewZipReader();
   if (!reader->archive_ || !OpenArchive(reader->archive_, &path, {})) return nullptr;
   return reader;
@@ -566,8 +567,27 @@ PackageReader::~PackageReader() {
   if (archive_) archive_read_free(archive_);
 }
 
+bool PackageReader::Reopen() {
+  archive_read_free(archive_);
+  archive_ = NewZipReader();
+  if (!archive_ || !OpenArchive(archive_, path_.empty() ? nullptr : &path_, memory_)) return false;
+  // Skipping a member's data inflates nothing where the directory gives its size.
+  struct archive_entry* entry;
+  for (size_t i = 0; i < walked_; ++i) {
+    if (archive_read_next_header(archive_, &entry) < ARCHIVE_WARN) return false;
+  }
+  return true;
+}
+
 bool PackageReader::Next() {
   if (broken_) return false;
+  if (reopen_) {
+    reopen_ = false;
+    if (!Reopen()) {
+      broken_ = true;
+      return false;
+    }
+  }
   struct archive_entry* entry;
   int status = archive_read_next_header(archive_, &entry);
   if (status == ARCHIVE_EOF) return false;
@@ -575,6 +595,8 @@ bool PackageReader::Next() {
     broken_ = true;
     return false;
   }
+  ++walked_;
+  damaged_ = false;
   const char* name = archive_entry_pathname_utf8(entry);
   if (!name) name = archive_entry_pathname(entry);
   name_ = name ? name : "";
@@ -594,7 +616,10 @@ bool PackageReader::Inflate(Sink&& sink) {
     int status = archive_read_data_block(archive_, &block, &size, &offset);
     if (status == ARCHIVE_EOF) return true;
     if (status < ARCHIVE_WARN) {
-      broken_ = true;
+      // Data that does not inflate, or is cut short, leaves the archive
+      // unusable until it is opened again.
+      damaged_ = true;
+      reopen_ = true;
       return false;
     }
     inflated_ += size;
@@ -603,6 +628,12 @@ bool PackageReader::Inflate(Sink&& sink) {
       return false;
     }
     if (size > 0 && !sink(static_cast<const char*>(block), size)) return false;
+    // A warning comes with the member's last block when its size or CRC-32
+    // differs from the directory's: the bytes went on, but they are suspect.
+    if (status != ARCHIVE_OK) {
+      damaged_ = true;
+      return false;
+    }
   }
 }
 
@@ -617,7 +648,7 @@ bool PackageReader::Read(std::string& bytes, size_t limit) {
     bytes.append(data, size);
     return true;
   });
-  if (!fits) std::string().swap(bytes);
+  if (!read || !fits) std::string().swap(bytes);
   return read && fits;
 }
 
