@@ -1516,7 +1516,7 @@ std::unique_ptr<Workbook> Load(const PackageSource& source, Host* host, std::u16
       ReadColumnWidths(sheet, scanner.Columns());
       CountLostCells(sheet, entry, scanner, builder, lost);
       // A worksheet cut short or not well-formed keeps what was read before the damage.
-      if (!parsed || !worksheet.Root()) lost.AddPart(XlsxDamage::Kind::kWorksheet, entry.member);
+      if (!parsed || !worksheet.Root()) lost.AddSheet(entry.member, sheet->GetName());
       ReadSheetParts(sheet, entry, worksheet, parts, pictures, lost);
     }
     if (reader->Broken()) return nullptr;

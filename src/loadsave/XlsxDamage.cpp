@@ -34,11 +34,11 @@ const char* KeyOf(XlsxDamage::Kind kind) {
 
 bool IsCellKind(XlsxDamage::Kind kind) { return kind >= XlsxDamage::Kind::kCellsOutsideGrid; }
 
-// The count goes in first, so that a sheet name holding "$2" stays as it is.
-std::u16string ItemText(const char* key, std::u16string_view subject, int64_t count) {
+// The second argument goes in first, so that a first holding "$2" stays as it is.
+std::u16string ItemText(std::string_view key, std::u16string_view first, std::u16string_view second) {
   std::u16string text = Text(key);
-  if (size_t at = text.find(u"$2"); at != std::u16string::npos) text.replace(at, 2, Utf8ToUtf16(std::to_string(count)));
-  if (size_t at = text.find(u"$1"); at != std::u16string::npos) text.replace(at, 2, subject);
+  if (size_t at = text.find(u"$2"); at != std::u16string::npos) text.replace(at, 2, second);
+  if (size_t at = text.find(u"$1"); at != std::u16string::npos) text.replace(at, 2, first);
   return text;
 }
 
@@ -68,7 +68,14 @@ void XlsxDamage::AddPart(Kind kind, std::string_view member) {
   for (const Item& item : items_) {
     if (!IsCellKind(item.kind) && item.subject == subject) return;
   }
-  items_.push_back({kind, std::move(subject), 0});
+  items_.push_back({kind, std::move(subject), 0, {}});
+}
+
+void XlsxDamage::AddSheet(std::string_view member, std::u16string_view sheet) {
+  AddPart(Kind::kWorksheet, member);
+  for (Item& item : items_) {
+    if (item.kind == Kind::kWorksheet && item.subject == Utf8ToUtf16(member)) item.sheet = sheet;
+  }
 }
 
 void XlsxDamage::AddCells(Kind kind, std::u16string_view sheet, int64_t count) {
@@ -79,7 +86,7 @@ void XlsxDamage::AddCells(Kind kind, std::u16string_view sheet, int64_t count) {
       return;
     }
   }
-  items_.push_back({kind, std::u16string(sheet), count});
+  items_.push_back({kind, std::u16string(sheet), count, {}});
 }
 
 void XlsxDamage::AddPictureTooLarge(std::string_view member) {
@@ -93,7 +100,13 @@ std::u16string XlsxDamage::Message() const {
     for (size_t i = 0; i < items_.size() && i < kNamedItems; ++i) {
       const Item& item = items_[i];
       if (!list.empty()) list += u"; ";
-      list += ItemText(KeyOf(item.kind), item.subject, item.count);
+      if (IsCellKind(item.kind)) {
+        list += ItemText(KeyOf(item.kind), item.subject, Utf8ToUtf16(std::to_string(item.count)));
+      } else if (!item.sheet.empty()) {
+        list += ItemText("loadLost:sheet", item.subject, item.sheet);
+      } else {
+        list += ItemText(KeyOf(item.kind), item.subject, {});
+      }
     }
     if (items_.size() > kNamedItems) {
       list += u"; " + TextWithArgument("loadDamagedMore", Utf8ToUtf16(std::to_string(items_.size() - kNamedItems)));

@@ -40,6 +40,8 @@ class XlsxDamage {
   // nothing for a member the reader does not use. Each member counts once.
   void AddMember(std::string_view member);
   void AddPart(Kind kind, std::string_view member);
+  // A worksheet damaged, told of by its sheet's name too.
+  void AddSheet(std::string_view member, std::u16string_view sheet);
   // Cells of the sheet not read, or read without their text or style.
   void AddCells(Kind kind, std::u16string_view sheet, int64_t count);
   // The first picture left out for its size.
@@ -57,6 +59,7 @@ class XlsxDamage {
     Kind kind;
     std::u16string subject;  // the member, or the sheet's name for cells
     int64_t count;
+    std::u16string sheet;  // the name of a damaged worksheet's sheet
   };
   std::vector<Item> items_;
   std::string tooLarge_;

@@ -260,6 +260,8 @@ TEST(XlsxDamage, CellsLeftOutOrReadInPartAreCounted) {
 TEST(XlsxDamage, ManyLossesAreNamedOnceEachAndTheRestCounted) {
   XlsxDamage lost;
   EXPECT_TRUE(lost.Message().empty());
+  lost.AddSheet("xl/worksheets/sheet1.xml", u"Data");
+  lost.AddMember("xl/worksheets/sheet1.xml");
   for (int i = 1; i <= 4; ++i) lost.AddMember("xl/drawings/drawing" + std::to_string(i) + ".xml");
   lost.AddMember("xl/drawings/drawing1.xml");
   lost.AddMember("docProps/app.xml");  // not read: not lost
@@ -269,11 +271,11 @@ TEST(XlsxDamage, ManyLossesAreNamedOnceEachAndTheRestCounted) {
   lost.AddMember("xl/media/image1.png");
   std::u16string message = lost.Message();
   EXPECT_EQ(message,
-            u"The file is damaged or incomplete; everything else in it was read. Not read: drawing "
-            u"xl/drawings/drawing1.xml; drawing xl/drawings/drawing2.xml; drawing xl/drawings/drawing3.xml; drawing "
-            u"xl/drawings/drawing4.xml; cells outside the grid on sheet \"S\": 5; and 2 more.");
+            u"The file is damaged or incomplete; everything else in it was read. Not read: cells of the sheet \"Data\" "
+            u"(xl/worksheets/sheet1.xml); drawing xl/drawings/drawing1.xml; drawing xl/drawings/drawing2.xml; drawing "
+            u"xl/drawings/drawing3.xml; drawing xl/drawings/drawing4.xml; and 3 more.");
   lost.AddPictureTooLarge("xl/media/huge.png");
-  EXPECT_TRUE(lost.Message().ends_with(u"and 2 more. The picture xl/media/huge.png is larger than 256 MB and is left out."));
+  EXPECT_TRUE(lost.Message().ends_with(u"and 3 more. The picture xl/media/huge.png is larger than 256 MB and is left out."));
   LoadLanguage(u"de");
   EXPECT_TRUE(lost.Message().starts_with(u"Die Datei ist beschädigt oder unvollständig")) << Utf16ToUtf8(lost.Message());
   LoadLanguage(u"en");
