@@ -928,8 +928,8 @@ void ReadChartFrame(Sheet* sheet, const XmlNode* anchor, const XmlNode* frame, c
     lost.AddPart(XlsxDamage::Kind::kDrawing, DrawingRelationsName(drawingName));
     return;
   }
-  const XmlDocument* part =
-      NeededPart(parts, "xl/charts/" + std::string(FilePart(target->Attribute("Target"))), XlsxDamage::Kind::kChart, lost);
+  std::string name = "xl/charts/" + std::string(FilePart(target->Attribute("Target")));
+  const XmlDocument* part = NeededPart(parts, name, XlsxDamage::Kind::kChart, lost);
   if (!part) return;
   ChartImport read = ReadChartPart(*part, sheet->GetName());
   if (!read.problem.empty() && tChartProblems) tChartProblems->push_back(read.problem);

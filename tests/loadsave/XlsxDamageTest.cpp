@@ -275,9 +275,11 @@ TEST(XlsxDamage, ManyLossesAreNamedOnceEachAndTheRestCounted) {
             u"(xl/worksheets/sheet1.xml); drawing xl/drawings/drawing1.xml; drawing xl/drawings/drawing2.xml; drawing "
             u"xl/drawings/drawing3.xml; drawing xl/drawings/drawing4.xml; and 3 more.");
   lost.AddPictureTooLarge("xl/media/huge.png");
-  EXPECT_TRUE(lost.Message().ends_with(u"and 3 more. The picture xl/media/huge.png is larger than 256 MB and is left out."));
+  EXPECT_TRUE(
+      lost.Message().ends_with(u"and 3 more. The picture xl/media/huge.png is larger than 256 MB and is left out."));
   LoadLanguage(u"de");
-  EXPECT_TRUE(lost.Message().starts_with(u"Die Datei ist beschädigt oder unvollständig")) << Utf16ToUtf8(lost.Message());
+  EXPECT_TRUE(lost.Message().starts_with(u"Die Datei ist beschädigt oder unvollständig"))
+      << Utf16ToUtf8(lost.Message());
   LoadLanguage(u"en");
 }
 
