@@ -517,8 +517,9 @@ bool OpenArchive(struct archive* a, const std::string* path, std::string_view me
   return status == ARCHIVE_OK;
 }
 
-// Walks the directory once, adding up what the members say they inflate to.
-bool DeclaredSizeAcceptable(const std::string* path, std::string_view memory) {
+// Walks the directory once, adding up what the members say they inflate to,
+// and counting them.
+bool DeclaredSizeAcceptable(const std::string* path, std::string_view memory, size_t& members) {
   struct archive* a = NewZipReader();
   if (!a) return false;
   bool ok = OpenArchive(a, path, memory);
@@ -535,6 +536,7 @@ bool DeclaredSizeAcceptable(const std::string* path, std::string_view memory) {
       break;
     }
     any = true;
+    ++members;
     if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0)
       total += static_cast<uint64_t>(archive_entry_size(entry));
     if (total > kMaxPackageInflatedSize) ok = false;
@@ -546,8 +548,8 @@ bool DeclaredSizeAcceptable(const std::string* path, std::string_view memory) {
 }  // namespace
 
 std::unique_ptr<PackageReader> PackageReader::Open(const std::string& path) {
-  if (!DeclaredSizeAcceptable(&path, {})) return nullptr;
   std::unique_ptr<PackageReader> reader(new PackageReader());
+  if (!DeclaredSizeAcceptable(&path, {}, reader->members_)) return nullptr;
   reader->path_ = path;
   reader->archive_ = NewZipReader();
   if (!reader->archive_ || !OpenArchive(reader->archive_, &path, {})) return nullptr;
@@ -557,7 +559,7 @@ std::unique_ptr<PackageReader> PackageReader::Open(const std::string& path) {
 std::unique_ptr<PackageReader> PackageReader::OpenMemory(std::string_view bytes) {
   std::unique_ptr<PackageReader> reader(new PackageReader());
   reader->memory_.assign(bytes);
-  if (!DeclaredSizeAcceptable(nullptr, reader->memory_)) return nullptr;
+  if (!DeclaredSizeAcceptable(nullptr, reader->memory_, reader->members_)) return nullptr;
   reader->archive_ = NewZipReader();
   if (!reader->archive_ || !OpenArchive(reader->archive_, nullptr, reader->memory_)) return nullptr;
   return reader;
@@ -568,6 +570,9 @@ PackageReader::~PackageReader() {
 }
 
 bool PackageReader::Reopen() {
+  // Opening reads the whole directory again, then steps over the members walked.
+  steppedOver_ += members_ + walked_;
+  if (steppedOver_ > kMaxStepsOver) return false;
   archive_read_free(archive_);
   archive_ = NewZipReader();
   if (!archive_ || !OpenArchive(archive_, path_.empty() ? nullptr : &path_, memory_)) return false;

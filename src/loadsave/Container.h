@@ -316,6 +316,11 @@ class PackageReader {
   uint64_t entrySize_ = 0;
   uint64_t inflated_ = 0;
   size_t walked_ = 0;  // members whose headers were read
+  size_t members_ = 0;  // in the directory
+  // Directory entries and headers reopened archives may go over in all: many
+  // members that do not inflate must not make the walk quadratic.
+  static constexpr size_t kMaxStepsOver = size_t{1} << 20;
+  size_t steppedOver_ = 0;
   bool broken_ = false;
   bool dataRead_ = false;
   bool damaged_ = false;

@@ -252,6 +252,16 @@ TEST(Package, MembersFailingTheirChecksumOrInflationAreDamaged) {
       EXPECT_EQ(rest[1].bytes, "stored bytes");
     }
   }
+  // Thousands of members that do not inflate: each reopens the archive past
+  // the ones before, a walk that is cut off before it grows quadratic.
+  std::vector<HandMember> broken;
+  for (int i = 0; i < 3000; ++i) broken.emplace_back("m" + std::to_string(i), text, true, 0, true);
+  auto many = PackageReader::OpenMemory(ChecksummedZip(broken));
+  ASSERT_TRUE(many);
+  int walked = 0;
+  for (std::string bytes; many->Next(); ++walked) EXPECT_FALSE(many->Read(bytes));
+  EXPECT_TRUE(many->Broken());
+  EXPECT_LT(walked, 3000);
   // The same members undamaged read whole.
   auto reader = PackageReader::OpenMemory(ChecksummedZip({{"a.xml", big, true}, {"c.bin", text}}));
   ASSERT_TRUE(reader);
