@@ -1351,7 +1351,11 @@ void NameSheets(std::vector<SheetEntry>& sheets, const XmlDocument* workbookPart
         (type.ends_with("/worksheet") || type.ends_with("/styles") || type.ends_with("/sharedStrings") ||
          type.ends_with("/theme"))) {
       std::string member = WorkbookTarget(r->Attribute("Target"));
-      if (!members.contains(member)) lost.AddMember(member);
+      if (!members.contains(member)) {
+        lost.AddMember(member);
+      } else if (type.ends_with("/worksheet") && !member.starts_with("xl/worksheets/sheet")) {
+        lost.AddPart(XlsxDamage::Kind::kWorksheet, member);  // a member name the reader does not look for
+      }
     }
   }
   std::unordered_map<std::string, std::u16string> nameOfId;

@@ -54,7 +54,8 @@ XlsxDamage::Kind XlsxDamage::KindOfMember(std::string_view member) {
   if (member.starts_with("xl/worksheets/sheet")) return Kind::kWorksheet;
   // The legacy drawing of a sheet says which of its comments are shown.
   if (member.starts_with("xl/drawings/")) return Extension(member) == "vml" ? Kind::kCommentShapes : Kind::kDrawing;
-  if (member.starts_with("xl/charts/") && !member.starts_with("xl/charts/_rels/")) return Kind::kChart;
+  // Beside its charts the folder holds their style and colour parts, which are not read.
+  if (member.starts_with("xl/charts/chart")) return Kind::kChart;
   if (member.starts_with("xl/comments")) return Kind::kComments;
   if (member.starts_with("xl/media/")) return Kind::kPicture;
   return Kind::kNone;
