@@ -295,7 +295,8 @@ class PackageReader {
   // The current member's data is damaged: it does not inflate, or its size
   // or CRC-32 differs from what the directory says.
   bool Damaged() const { return damaged_; }
-  // True after a damaged archive or a passed size limit; the load should fail.
+  // True after damage to the archive's directory or headers, a passed size
+  // limit, or too many members that do not inflate; the load should fail.
   bool Broken() const { return broken_; }
 
  private:
