@@ -522,8 +522,9 @@ bool OpenArchive(struct archive* a, const std::string* path, std::string_view me
   return status == ARCHIVE_OK;
 }
 
-// Walks the directory once, adding up what the members say they inflate to.
-bool DeclaredSizeAcceptable(const std::string* path, std::string_view memory) {
+// Walks the directory once, adding up what the members say they inflate to,
+// and counting them.
+bool DeclaredSizeAcceptable(const std::string* path, std::string_view memory, size_t& members) {
   struct archive* a = NewZipReader();
   if (!a) return false;
   bool ok = OpenArchive(a, path, memory);
@@ -540,6 +541,7 @@ bool DeclaredSizeAcceptable(const std::string* path, std::string_view memory) {
       break;
     }
     any = true;
+    ++members;
     if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0)
       total += static_cast<uint64_t>(archive_entry_size(entry));
     if (total > kMaxPackageInflatedSize) ok = false;
@@ -551,8 +553,9 @@ bool DeclaredSizeAcceptable(const std::string* path, std::string_view memory) {
 }  // namespace
 
 std::unique_ptr<PackageReader> PackageReader::Open(const std::string& path) {
-  if (!DeclaredSizeAcceptable(&path, {})) return nullptr;
   std::unique_ptr<PackageReader> reader(new PackageReader());
+  if (!DeclaredSizeAcceptable(&path, {}, reader->members_)) return nullptr;
+  reader->path_ = path;
   reader->archive_ = NewZipReader();
   if (!reader->archive_ || !OpenArchive(reader->archive_, &path, {})) return nullptr;
   return reader;
@@ -561,7 +564,7 @@ std::unique_ptr<PackageReader> PackageReader::Open(const std::string& path) {
 std::unique_ptr<PackageReader> PackageReader::OpenMemory(std::string_view bytes) {
   std::unique_ptr<PackageReader> reader(new PackageReader());
   reader->memory_.assign(bytes);
-  if (!DeclaredSizeAcceptable(nullptr, reader->memory_)) return nullptr;
+  if (!DeclaredSizeAcceptable(nullptr, reader->memory_, reader->members_)) return nullptr;
   reader->archive_ = NewZipReader();
   if (!reader->archive_ || !OpenArchive(reader->archive_, nullptr, reader->memory_)) return nullptr;
   return reader;
@@ -571,8 +574,30 @@ PackageReader::~PackageReader() {
   if (archive_) archive_read_free(archive_);
 }
 
+bool PackageReader::Reopen() {
+  // Opening reads the whole directory again, then steps over the members walked.
+  steppedOver_ += members_ + walked_;
+  if (steppedOver_ > kMaxStepsOver) return false;
+  archive_read_free(archive_);
+  archive_ = NewZipReader();
+  if (!archive_ || !OpenArchive(archive_, path_.empty() ? nullptr : &path_, memory_)) return false;
+  // Skipping a member's data inflates nothing where the directory gives its size.
+  struct archive_entry* entry;
+  for (size_t i = 0; i < walked_; ++i) {
+    if (archive_read_next_header(archive_, &entry) < ARCHIVE_WARN) return false;
+  }
+  return true;
+}
+
 bool PackageReader::Next() {
   if (broken_) return false;
+  if (reopen_) {
+    reopen_ = false;
+    if (!Reopen()) {
+      broken_ = true;
+      return false;
+    }
+  }
   struct archive_entry* entry;
   int status = archive_read_next_header(archive_, &entry);
   if (status == ARCHIVE_EOF) return false;
@@ -580,6 +605,8 @@ bool PackageReader::Next() {
     broken_ = true;
     return false;
   }
+  ++walked_;
+  damaged_ = false;
   const char* name = archive_entry_pathname_utf8(entry);
   if (!name) name = archive_entry_pathname(entry);
   name_ = name ? name : "";
@@ -599,7 +626,10 @@ bool PackageReader::Inflate(Sink&& sink) {
     int status = archive_read_data_block(archive_, &block, &size, &offset);
     if (status == ARCHIVE_EOF) return true;
     if (status < ARCHIVE_WARN) {
-      broken_ = true;
+      // Data that does not inflate, or is cut short, leaves the archive
+      // unusable until it is opened again.
+      damaged_ = true;
+      reopen_ = true;
       return false;
     }
     inflated_ += size;
@@ -608,6 +638,12 @@ bool PackageReader::Inflate(Sink&& sink) {
       return false;
     }
     if (size > 0 && !sink(static_cast<const char*>(block), size)) return false;
+    // A warning comes with the member's last block when its size or CRC-32
+    // differs from the directory's: the bytes went on, but they are suspect.
+    if (status != ARCHIVE_OK) {
+      damaged_ = true;
+      return false;
+    }
   }
 }
 
@@ -622,7 +658,7 @@ bool PackageReader::Read(std::string& bytes, size_t limit) {
     bytes.append(data, size);
     return true;
   });
-  if (!fits) std::string().swap(bytes);
+  if (!read || !fits) std::string().swap(bytes);
   return read && fits;
 }
 

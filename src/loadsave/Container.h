@@ -278,35 +278,54 @@ class PackageReader {
   PackageReader(const PackageReader&) = delete;
   PackageReader& operator=(const PackageReader&) = delete;
 
-  // Steps to the next member; false at the end or on a damaged archive.
+  // Steps to the next member; false at the end or on a damaged archive. A
+  // member that failed to inflate does not end the walk: the members after
+  // it are still read.
   bool Next();
   // The current member's full name as stored in the directory.
   const std::string& Name() const { return name_; }
   bool IsDirectory() const { return !name_.empty() && name_.back() == '/'; }
   // The current member's bytes, all of them; false (and no bytes) when it
-  // cannot be inflated, holds more than `limit` bytes, or the package's size
-  // limit is passed.
+  // cannot be inflated, fails its CRC-32, holds more than `limit` bytes, or
+  // the package's size limit is passed.
   bool Read(std::string& bytes, size_t limit = SIZE_MAX);
-  // Inflates the member straight into the parser.
+  // Inflates the member straight into the parser; false also when the
+  // member's bytes fail their check (the parser may have seen them all).
   bool ReadInto(XmlParser& parser);
-  // True after a damaged archive or a passed size limit; the load should fail.
+  // The current member's data is damaged: it does not inflate, or its size
+  // or CRC-32 differs from what the directory says.
+  bool Damaged() const { return damaged_; }
+  // True after damage to the archive's directory or headers, a passed size
+  // limit, or too many members that do not inflate; the load should fail.
   bool Broken() const { return broken_; }
 
  private:
   PackageReader() = default;
   bool Start();
+  // A fresh archive positioned after the members walked so far, for the walk
+  // to go on past a member whose data left the old one unusable.
+  bool Reopen();
   template <class Sink>
   bool Inflate(Sink&& sink);
 
   struct archive* archive_ = nullptr;
+  std::string path_;    // Open's file, reopened after a member that failed to inflate
   std::string memory_;  // keeps OpenMemory's bytes alive
   // Members from this size on are inflated on a thread of their own.
   static constexpr uint64_t kThreadedMemberSize = uint64_t{4} << 20;
   std::string name_;
   uint64_t entrySize_ = 0;
   uint64_t inflated_ = 0;
+  size_t walked_ = 0;  // members whose headers were read
+  size_t members_ = 0;  // in the directory
+  // Directory entries and headers reopened archives may go over in all: many
+  // members that do not inflate must not make the walk quadratic.
+  static constexpr size_t kMaxStepsOver = size_t{1} << 20;
+  size_t steppedOver_ = 0;
   bool broken_ = false;
   bool dataRead_ = false;
+  bool damaged_ = false;
+  bool reopen_ = false;  // the archive refuses more after a member's data failed
 };
 
 // A package being written: members in the order they are added, no directory

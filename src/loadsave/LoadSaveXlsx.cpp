@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "context/ApplicationContext.h"
@@ -18,6 +19,7 @@
 #include "loadsave/Container.h"
 #include "loadsave/XlsxCharts.h"
 #include "loadsave/XlsxCommon.h"
+#include "loadsave/XlsxDamage.h"
 #include "model/Cell.h"
 #include "model/Column.h"
 #include "model/Filter.h"
@@ -488,6 +490,11 @@ class SheetDataScanner : public XmlStreamHandler {
 
   void SetParser(XmlParser& parser) { parser_ = &parser; }
   const std::vector<ColumnSpan>& Columns() const { return columns_; }
+  // Cells left out: outside the grid, or in another row than their reference
+  // says; and cells whose style index is beyond the table.
+  int64_t OutsideGrid() const { return outsideGrid_; }
+  int64_t Misplaced() const { return misplaced_; }
+  int64_t MissingStyles() const { return missingStyles_; }
 
   // Hands on what is left; the queue is closed by the caller.
   void Flush() {
@@ -510,9 +517,11 @@ class SheetDataScanner : public XmlStreamHandler {
   void StartRow(const char** attributes) {
     CellRecord row;
     row.kind = CellRecord::kRow;
+    bool numbered = false;
     for (const char** a = attributes; a[0]; a += 2) {
       if (NameIs(a[0], "r")) {
         row.number = ReadInteger8(a[1]);
+        numbered = a[1][0] != 0;
       } else if (NameIs(a[0], "ht") && a[1][0]) {
         double points = ReadDecimal(std::string_view(a[1]));
         if (std::isfinite(points) && points >= 0) row.height = std::min(points, 2000.0);
@@ -521,7 +530,7 @@ class SheetDataScanner : public XmlStreamHandler {
       }
     }
     // Rows without a number follow the previous one.
-    if (row.number == 0) row.number = rowNumber_ + 1;
+    if (!numbered) row.number = rowNumber_ + 1;
     rowNumber_ = row.number;
     lastColumn_ = -1;
     Add(row);
@@ -535,10 +544,10 @@ class SheetDataScanner : public XmlStreamHandler {
     inline_.clear();
     int64_t s = 0;
     int32_t column = -2;
+    int32_t row = -2;
     for (const char** a = attributes; a[0]; a += 2) {
-      if (NameIs(a[0], "r")) {
-        int32_t unusedRow;
-        ReadReference(a[1], column, unusedRow);
+      if (NameIs(a[0], "r") && a[1][0]) {
+        ReadReference(a[1], column, row);
       } else if (NameIs(a[0], "s")) {
         s = ReadInteger8(a[1]);
       } else if (NameIs(a[0], "t")) {
@@ -554,8 +563,25 @@ class SheetDataScanner : public XmlStreamHandler {
     }
     if (column == -2) column = lastColumn_ + 1;  // no reference: the next column
     lastColumn_ = column;
-    cell_.number = column;
+    cell_.number = PlaceCell(column, row);
     cell_.style = s >= 0 && s < cellFormats_ ? static_cast<int32_t>(s) : -1;
+    // Index 0 is the default style, also of a file without a style table.
+    if (cell_.number >= 0 && cell_.style < 0 && s != 0) ++missingStyles_;
+  }
+
+  // The column the cell is read into, or -1 when it is left out. The row
+  // element places its cells: a reference naming another row is damage, and
+  // the cell must not overwrite the one its row holds at that column.
+  int32_t PlaceCell(int32_t column, int32_t row) {
+    if (rowNumber_ < 1 || rowNumber_ > kXlsxMaxRows || column < 0 || column >= kXlsxMaxColumns) {
+      ++outsideGrid_;
+      return -1;
+    }
+    if (row != -2 && row != rowNumber_) {
+      ++misplaced_;
+      return -1;
+    }
+    return column;
   }
 
   void FinishCell() {
@@ -578,6 +604,9 @@ class SheetDataScanner : public XmlStreamHandler {
   CellRecord cell_;
   int64_t rowNumber_ = 0;
   int32_t lastColumn_ = -1;
+  int64_t outsideGrid_ = 0;
+  int64_t misplaced_ = 0;
+  int64_t missingStyles_ = 0;
   bool inCell_ = false;
   bool inInline_ = false;
   bool inPhonetic_ = false;
@@ -612,6 +641,9 @@ class SheetDataBuilder {
       }
     }
   }
+
+  // Cells whose shared-string index is beyond the table.
+  int64_t MissingTexts() const { return missingTexts_; }
 
  private:
   // The row's cells in this chunk size its cell table once.
@@ -660,8 +692,9 @@ class SheetDataBuilder {
       // "=x" typed as text elsewhere must not turn into a number, date or formula.
       if (r.type == CellRecord::kShared && r.hasValue) {
         int64_t index = ReadInteger8(value);
-        SetText(cell, index >= 0 && index < static_cast<int64_t>(strings_.size()) ? std::u16string_view(strings_[index])
-                                                                                    : std::u16string_view());
+        bool known = index >= 0 && index < static_cast<int64_t>(strings_.size());
+        if (!known) ++missingTexts_;
+        SetText(cell, known ? std::u16string_view(strings_[index]) : std::u16string_view());
         return;
       } else if (r.type == CellRecord::kInline || (r.hasInline && !r.hasValue)) {
         SetText(cell, DecodeEscapes(Utf8ToUtf16(value)));
@@ -750,6 +783,7 @@ class SheetDataBuilder {
   Sheet* sheet_;
   const StyleTables& styles_;
   const std::vector<std::u16string>& strings_;
+  int64_t missingTexts_ = 0;
   Row* row_ = nullptr;
   int64_t rowNumber_ = 0;
   int32_t column_ = 0;
@@ -834,6 +868,25 @@ const XmlDocument* Part(const PartMap& parts, std::string_view name) {
   return found == parts.end() ? nullptr : found->second.get();
 }
 
+// The parsed part the package refers to; null, and counted as lost, when it
+// is damaged or missing. (Damaged parts are in the map without a document.)
+const XmlDocument* NeededPart(const PartMap& parts, const std::string& name, XlsxDamage::Kind kind, XlsxDamage& lost) {
+  const XmlDocument* part = Part(parts, name);
+  if (part && part->Root()) return part;
+  lost.AddPart(kind, name);
+  return nullptr;
+}
+
+// A part read, but damaged: it is in the map without a document.
+bool IsDamagedPart(const PartMap& parts, std::string_view name) {
+  auto found = parts.find(name);
+  return found != parts.end() && !found->second;
+}
+
+std::string DrawingRelationsName(std::string_view drawing) {
+  return "xl/drawings/_rels/" + std::string(FilePart(drawing)) + ".rels";
+}
+
 // "A1:C3" into its corners; a single reference gives the same cell twice.
 bool ReadArea(std::string_view text, int32_t& c1, int32_t& r1, int32_t& c2, int32_t& r2) {
   size_t colon = text.find(':');
@@ -859,8 +912,8 @@ struct PendingPicture {
 thread_local std::vector<std::u16string>* tChartProblems = nullptr;
 
 // A chart in a graphic frame: made over its sheet's cells (read by now).
-void ReadChartFrame(Sheet* sheet, const XmlNode* anchor, const XmlNode* frame, const XmlDocument* drawingRels,
-                    const PartMap& parts) {
+void ReadChartFrame(Sheet* sheet, const XmlNode* anchor, const XmlNode* frame, const std::string& drawingName,
+                    const XmlDocument* drawingRels, const PartMap& parts, XlsxDamage& lost) {
   const XmlNode* chartRef = frame->Find("a:graphic/a:graphicData/c:chart");
   if (!chartRef) {
     for (const XmlNode* data = frame->Find("a:graphic/a:graphicData"); data; data = nullptr) {
@@ -871,9 +924,13 @@ void ReadChartFrame(Sheet* sheet, const XmlNode* anchor, const XmlNode* frame, c
   }
   if (!chartRef) return;
   const XmlNode* target = FindRelationship(drawingRels, "Id", chartRef->Attribute("r:id"));
-  if (!target) return;
-  const XmlDocument* part = Part(parts, "xl/charts/" + std::string(FilePart(target->Attribute("Target"))));
-  if (!part || !part->Root()) return;
+  if (!target) {
+    lost.AddPart(XlsxDamage::Kind::kDrawing, DrawingRelationsName(drawingName));
+    return;
+  }
+  std::string name = "xl/charts/" + std::string(FilePart(target->Attribute("Target")));
+  const XmlDocument* part = NeededPart(parts, name, XlsxDamage::Kind::kChart, lost);
+  if (!part) return;
   ChartImport read = ReadChartPart(*part, sheet->GetName());
   if (!read.problem.empty() && tChartProblems) tChartProblems->push_back(read.problem);
   if (!read.ok) return;
@@ -884,7 +941,10 @@ void ReadChartFrame(Sheet* sheet, const XmlNode* anchor, const XmlNode* frame, c
   int64_t row = number(from ? from->FirstChildNamed("xdr:row") : nullptr) + 1;
   int64_t dx = number(from ? from->FirstChildNamed("xdr:colOff") : nullptr) / kEmuPerPixel;
   int64_t dy = number(from ? from->FirstChildNamed("xdr:rowOff") : nullptr) / kEmuPerPixel;
-  if (column < 0 || column >= kXlsxMaxColumns || row < 1 || row > kXlsxMaxRows) return;
+  if (column < 0 || column >= kXlsxMaxColumns || row < 1 || row > kXlsxMaxRows) {
+    lost.AddPart(XlsxDamage::Kind::kDrawing, drawingName);
+    return;
+  }
   int64_t width = AttributeInteger(frame->Find("xdr:xfrm/a:ext"), "cx") / kEmuPerPixel;
   int64_t height = AttributeInteger(frame->Find("xdr:xfrm/a:ext"), "cy") / kEmuPerPixel;
   if (const XmlNode* ext = anchor->FirstChildNamed("xdr:ext"); ext && (width <= 0 || height <= 0)) {
@@ -915,18 +975,21 @@ void ReadChartFrame(Sheet* sheet, const XmlNode* anchor, const XmlNode* frame, c
   sheet->AddObject(std::move(placed));
 }
 
-void ReadPictures(const SheetEntry& entry, Sheet* sheet, const XmlNode* drawing, const PartMap& parts,
-                  std::vector<PendingPicture>& pictures) {
-  std::string sheetRels = "xl/worksheets/_rels/" + std::string(FilePart(entry.path)) + ".rels";
-  const XmlNode* relation = FindRelationship(Part(parts, sheetRels), "Id", drawing->Attribute("r:id"));
-  if (!relation) return;
-  std::string file(FilePart(relation->Attribute("Target")));
-  const XmlDocument* document = Part(parts, "xl/drawings/" + file);
-  const XmlDocument* drawingRels = Part(parts, "xl/drawings/_rels/" + file + ".rels");
-  if (!document || !document->Root()) return;
+void ReadPictures(Sheet* sheet, const XmlNode* drawing, const XmlDocument* sheetRels, const std::string& sheetRelsName,
+                  const PartMap& parts, std::vector<PendingPicture>& pictures, XlsxDamage& lost) {
+  const XmlNode* relation = FindRelationship(sheetRels, "Id", drawing->Attribute("r:id"));
+  if (!relation) {
+    lost.AddPart(XlsxDamage::Kind::kSheetRelations, sheetRelsName);
+    return;
+  }
+  std::string name = "xl/drawings/" + std::string(FilePart(relation->Attribute("Target")));
+  const XmlDocument* document = NeededPart(parts, name, XlsxDamage::Kind::kDrawing, lost);
+  if (!document) return;
+  std::string drawingRelsName = DrawingRelationsName(name);
+  const XmlDocument* drawingRels = Part(parts, drawingRelsName);
   for (const XmlNode* anchor = document->Root()->FirstChild(); anchor; anchor = anchor->NextSibling()) {
     if (const XmlNode* frame = anchor->FirstChildNamed("xdr:graphicFrame")) {
-      ReadChartFrame(sheet, anchor, frame, drawingRels, parts);
+      ReadChartFrame(sheet, anchor, frame, name, drawingRels, parts, lost);
       continue;
     }
     const XmlNode* pic = anchor->FirstChildNamed("xdr:pic");
@@ -942,10 +1005,19 @@ void ReadPictures(const SheetEntry& entry, Sheet* sheet, const XmlNode* drawing,
     if (!ext) ext = anchor->FirstChildNamed("xdr:ext");
     int64_t width = AttributeInteger(ext, "cx") / kEmuPerPixel;
     int64_t height = AttributeInteger(ext, "cy") / kEmuPerPixel;
-    if (column < 0 || column >= kXlsxMaxColumns || row < 1 || row > kXlsxMaxRows) continue;
+    if (column < 0 || column >= kXlsxMaxColumns || row < 1 || row > kXlsxMaxRows) {
+      lost.AddPart(XlsxDamage::Kind::kDrawing, name);
+      continue;
+    }
+    // A linked picture (r:link) has no bytes in the package.
     const XmlNode* blip = pic->Find("xdr:blipFill/a:blip");
-    const XmlNode* target = FindRelationship(drawingRels, "Id", blip ? blip->Attribute("r:embed") : "");
-    if (!target) continue;
+    std::string_view embed = blip ? blip->Attribute("r:embed") : std::string_view();
+    if (embed.empty()) continue;
+    const XmlNode* target = FindRelationship(drawingRels, "Id", embed);
+    if (!target) {
+      lost.AddPart(XlsxDamage::Kind::kDrawing, drawingRelsName);
+      continue;
+    }
     pictures.push_back({sheet, static_cast<int32_t>(row), static_cast<int32_t>(column),
                         static_cast<int32_t>(Clamp(dx, 0, 100000)), static_cast<int32_t>(Clamp(dy, 0, 100000)),
                         static_cast<int32_t>(Clamp(width, 1, 100000)), static_cast<int32_t>(Clamp(height, 1, 100000)),
@@ -959,30 +1031,36 @@ constexpr size_t kMaxPictureBytes = kXlsxMaxPictureBytes;
 
 // Reads each media member some picture shows, once, in one more pass over
 // the package, and places the pictures in the order they were anchored.
-// Returns the name of the first picture file left out for its size.
-std::string ReadPictureMedia(const PackageSource& source, const std::map<std::string, int, std::less<>>& members,
-                             std::vector<PendingPicture>& pictures) {
+// Pictures whose file is missing, damaged or too large are counted as lost.
+void ReadPictureMedia(const PackageSource& source, const std::map<std::string, int, std::less<>>& members,
+                      std::vector<PendingPicture>& pictures, XlsxDamage& lost) {
   std::unordered_map<int, std::string> wanted;  // member index -> name
   for (const PendingPicture& p : pictures) {
-    if (auto found = members.find(p.media); found != members.end()) wanted.emplace(found->second, p.media);
+    if (auto found = members.find(p.media); found != members.end()) {
+      wanted.emplace(found->second, p.media);
+    } else {
+      lost.AddPart(XlsxDamage::Kind::kPicture, p.media);
+    }
   }
-  std::string tooLarge;
-  if (wanted.empty()) return tooLarge;
-  std::unique_ptr<PackageReader> reader = source.Open();
-  if (!reader) return tooLarge;
+  if (wanted.empty()) return;
   MediaMap media;
+  std::unique_ptr<PackageReader> reader = source.Open();
   size_t seen = 0;
-  for (int index = 0; reader->Next() && seen < wanted.size(); ++index) {
+  for (int index = 0; reader && reader->Next() && seen < wanted.size(); ++index) {
     auto found = wanted.find(index);
     if (found == wanted.end()) continue;
     ++seen;
     std::string bytes;
     if (reader->Read(bytes, kMaxPictureBytes)) {
       media[found->second] = std::move(bytes);
-    } else if (!reader->Broken() && tooLarge.empty()) {
-      tooLarge = found->second;
+    } else if (!reader->Damaged() && !reader->Broken()) {
+      lost.AddPictureTooLarge(found->second);
+      media[found->second];  // told of as too large, not as damaged
     }
-    if (reader->Broken()) return tooLarge;
+  }
+  // What could not be read, whatever stopped it.
+  for (const auto& [index, name] : wanted) {
+    if (!media.contains(name)) lost.AddPart(XlsxDamage::Kind::kPicture, name);
   }
   std::unordered_map<std::string, std::shared_ptr<const PictureData>> decoded;
   for (const PendingPicture& p : pictures) {
@@ -998,7 +1076,6 @@ std::string ReadPictureMedia(const PackageSource& source, const std::map<std::st
     p.sheet->AddObject(std::make_unique<ObjectAnchor>(
         p.sheet, cell, std::make_unique<Image>(picture, p.width, p.height, p.description), p.dx, p.dy));
   }
-  return tooLarge;
 }
 
 // A filter over the area, with the value lists of its columns. The file lists
@@ -1096,23 +1173,33 @@ void CollectText(const XmlNode* node, std::string& out) {
 }
 
 // Comments with their authors, and which of them the legacy drawing shows.
-void ReadComments(Sheet* sheet, const XmlDocument* relations, const PartMap& parts) {
+void ReadComments(Sheet* sheet, const XmlDocument* relations, const PartMap& parts, XlsxDamage& lost) {
   if (!relations || !relations->Root()) return;
   const XmlDocument* comments = nullptr;
   const XmlDocument* vml = nullptr;
+  std::string commentsName, vmlName;
   for (const XmlNode* r = relations->Root()->FirstChild(); r; r = r->NextSibling()) {
     std::string_view type = r->Attribute("Type");
-    if (type.ends_with("/comments")) comments = Part(parts, SheetTarget(r->Attribute("Target")));
-    if (type.ends_with("/vmlDrawing")) vml = Part(parts, SheetTarget(r->Attribute("Target")));
+    if (type.ends_with("/comments")) {
+      commentsName = SheetTarget(r->Attribute("Target"));
+      comments = NeededPart(parts, commentsName, XlsxDamage::Kind::kComments, lost);
+    }
+    if (type.ends_with("/vmlDrawing")) {
+      vmlName = SheetTarget(r->Attribute("Target"));
+      vml = NeededPart(parts, vmlName, XlsxDamage::Kind::kCommentShapes, lost);
+    }
   }
-  if (!comments || !comments->Root()) return;
+  if (!comments) return;
   std::vector<std::u16string> authors;
   if (const XmlNode* list = comments->Root()->FirstChildNamed("authors"))
     for (const XmlNode* a = list->FirstChild(); a; a = a->NextSibling()) authors.push_back(DecodeEscapes(Utf8ToUtf16(a->Text())));
   const XmlNode* list = comments->Root()->FirstChildNamed("commentList");
   for (const XmlNode* c = list ? list->FirstChild() : nullptr; c; c = c->NextSibling()) {
     int32_t c1, r1, c2, r2;
-    if (!ReadArea(c->Attribute("ref"), c1, r1, c2, r2) || c1 >= kXlsxMaxColumns || r1 > kXlsxMaxRows) continue;
+    if (!ReadArea(c->Attribute("ref"), c1, r1, c2, r2) || c1 >= kXlsxMaxColumns || r1 > kXlsxMaxRows) {
+      lost.AddPart(XlsxDamage::Kind::kComments, commentsName);
+      continue;
+    }
     std::string text;
     if (const XmlNode* t = c->FirstChildNamed("text")) CollectText(t, text);
     int64_t author = AttributeInteger(c, "authorId");
@@ -1121,7 +1208,7 @@ void ReadComments(Sheet* sheet, const XmlDocument* relations, const PartMap& par
         author >= 0 && author < static_cast<int64_t>(authors.size()) ? authors[author] : std::u16string(),
         DecodeEscapes(Utf8ToUtf16(text)), cell)));
   }
-  if (!vml || !vml->Root()) return;
+  if (!vml) return;
   for (const XmlNode* shape = vml->Root()->FirstChild(); shape; shape = shape->NextSibling()) {
     const XmlNode* data = shape->FirstChildNamed("x:ClientData");
     if (!data || !data->FirstChildNamed("x:Visible")) continue;
@@ -1136,17 +1223,24 @@ void ReadComments(Sheet* sheet, const XmlDocument* relations, const PartMap& par
 }
 
 void ReadSheetParts(Sheet* sheet, const SheetEntry& entry, const XmlDocument& worksheet, const PartMap& parts,
-                    std::vector<PendingPicture>& pictures) {
+                    std::vector<PendingPicture>& pictures, XlsxDamage& lost) {
   const XmlNode* root = worksheet.Root();
   if (!root) return;
-  if (const XmlNode* drawing = root->FirstChildNamed("drawing")) ReadPictures(entry, sheet, drawing, parts, pictures);
+  // The sheet's relationships lead to its drawing, comments and link targets.
+  std::string relsName = "xl/worksheets/_rels/" + std::string(FilePart(entry.path)) + ".rels";
+  const XmlDocument* relations = Part(parts, relsName);
+  if (IsDamagedPart(parts, relsName)) lost.AddPart(XlsxDamage::Kind::kSheetRelations, relsName);
+  if (const XmlNode* legacy = root->FirstChildNamed("legacyDrawing");
+      legacy && !FindRelationship(relations, "Id", legacy->Attribute("r:id")))
+    lost.AddPart(XlsxDamage::Kind::kSheetRelations, relsName);
+  if (const XmlNode* drawing = root->FirstChildNamed("drawing"))
+    ReadPictures(sheet, drawing, relations, relsName, parts, pictures, lost);
   if (const XmlNode* autoFilter = root->FirstChildNamed("autoFilter")) ReadAutoFilter(sheet, autoFilter);
   if (const XmlNode* links = root->FirstChildNamed("hyperlinks")) {
-    std::string rels = "xl/" + std::string(entry.path);
-    rels.replace(rels.find("worksheets"), 10, "worksheets/_rels");
-    const XmlDocument* relations = Part(parts, rels + ".rels");
     for (const XmlNode* link = links->FirstChild(); link; link = link->NextSibling()) {
-      const XmlNode* relation = FindRelationship(relations, "Id", link->Attribute("r:id"));
+      std::string_view id = link->Attribute("r:id");
+      const XmlNode* relation = FindRelationship(relations, "Id", id);
+      if (!relation && !id.empty()) lost.AddPart(XlsxDamage::Kind::kSheetRelations, relsName);
       std::string_view location = link->Attribute("location");
       int32_t c1, r1, c2, r2;
       if ((!relation && location.empty()) || !ReadArea(link->Attribute("ref"), c1, r1, c2, r2)) continue;
@@ -1157,7 +1251,7 @@ void ReadSheetParts(Sheet* sheet, const SheetEntry& entry, const XmlDocument& wo
       cell->SetValue(NewHyperlink(cell->GetText(), target));
     }
   }
-  ReadComments(sheet, Part(parts, "xl/worksheets/_rels/" + std::string(FilePart(entry.path)) + ".rels"), parts);
+  ReadComments(sheet, relations, parts, lost);
   if (const XmlNode* merges = root->FirstChildNamed("mergeCells")) {
     // Merging creates every cell of the area: absurd areas are left alone.
     int64_t budget = kMaxMergedCells;
@@ -1197,11 +1291,14 @@ void ReadSheetParts(Sheet* sheet, const SheetEntry& entry, const XmlDocument& wo
 }
 
 // A part parsed into a tree as it is inflated; null when it is not well-formed
-// or passes the tree's bounds.
-std::unique_ptr<XmlDocument> ParseMember(PackageReader& reader) {
+// or passes the tree's bounds. With `whole`, a damaged part keeps the tree
+// read before the damage (null when there is none) and `whole` says so.
+std::unique_ptr<XmlDocument> ParseMember(PackageReader& reader, bool* whole = nullptr) {
   auto document = std::make_unique<XmlDocument>();
   XmlParser parser(*document);
-  if (!reader.ReadInto(parser) || !document->Root()) return nullptr;
+  bool ok = reader.ReadInto(parser);
+  if (whole) *whole = ok;
+  if ((!ok && !whole) || !document->Root()) return nullptr;
   return document;
 }
 
@@ -1214,6 +1311,96 @@ bool IsSheetPart(std::string_view name) {
          (Extension(name) == "xml" || Extension(name) == "rels" || Extension(name) == "vml");
 }
 
+constexpr std::string_view kWorkbookRelationsName = "xl/_rels/workbook.xml.rels";
+
+// Cells of the sheet that were left out, or read without their text or style.
+void CountLostCells(const Sheet* sheet, const SheetEntry& entry, const SheetDataScanner& scanner,
+                    const SheetDataBuilder& builder, XlsxDamage& lost) {
+  std::u16string where = sheet->GetName().empty() ? Utf8ToUtf16(entry.member) : sheet->GetName();
+  lost.AddCells(XlsxDamage::Kind::kCellsOutsideGrid, where, scanner.OutsideGrid());
+  lost.AddCells(XlsxDamage::Kind::kCellsMisplaced, where, scanner.Misplaced());
+  lost.AddCells(XlsxDamage::Kind::kCellTextsMissing, where, builder.MissingTexts());
+  lost.AddCells(XlsxDamage::Kind::kCellStylesMissing, where, scanner.MissingStyles());
+}
+
+// The member a relationship of the workbook part points at: "worksheets/sheet1.xml"
+// and "/xl/worksheets/sheet1.xml" alike.
+std::string WorkbookTarget(std::string_view target) {
+  if (target.starts_with("/")) return std::string(target.substr(1));
+  return "xl/" + std::string(target);
+}
+
+// Each worksheet member gets the name of its sheet element in the workbook
+// part, found through the relationship ids. Where the relationships are
+// damaged or missing, the sheet elements left over go in their order with
+// the members as writers number them: the first with sheet1.xml, the second
+// with sheet2.xml. Parts the relationships list but the package lacks, and
+// sheets left without their name, are counted as lost.
+void NameSheets(std::vector<SheetEntry>& sheets, const XmlDocument* workbookPart, const XmlDocument* relations,
+                bool relationsWhole, const std::unordered_set<std::string>& members, XlsxDamage& lost) {
+  std::vector<const XmlNode*> listed;
+  if (const XmlNode* list = workbookPart ? workbookPart->Root()->FirstChildNamed("sheets") : nullptr) {
+    for (const XmlNode* s = list->FirstChild(); s; s = s->NextSibling()) listed.push_back(s);
+  }
+  // Relationships and sheet names by id, so many sheets cost no search each.
+  std::unordered_map<std::string, std::string> idOfTarget;
+  for (const XmlNode* r = relations ? relations->Root()->FirstChild() : nullptr; r; r = r->NextSibling()) {
+    idOfTarget.emplace(std::string(r->Attribute("Target")), std::string(r->Attribute("Id")));
+    std::string_view type = r->Attribute("Type");
+    if (r->Attribute("TargetMode") != "External" &&
+        (type.ends_with("/worksheet") || type.ends_with("/styles") || type.ends_with("/sharedStrings") ||
+         type.ends_with("/theme"))) {
+      std::string member = WorkbookTarget(r->Attribute("Target"));
+      if (!members.contains(member)) {
+        lost.AddMember(member);
+      } else if (type.ends_with("/worksheet") && !member.starts_with("xl/worksheets/sheet")) {
+        lost.AddPart(XlsxDamage::Kind::kWorksheet, member);  // a member name the reader does not look for
+      }
+    }
+  }
+  std::unordered_map<std::string, std::u16string> nameOfId;
+  for (const XmlNode* s : listed) nameOfId.emplace(std::string(s->Attribute("r:id")), Attribute16(s, "name"));
+  std::unordered_set<std::u16string> taken;
+  for (SheetEntry& entry : sheets) {
+    // Targets are relative to the workbook part, or absolute within the package.
+    auto id = idOfTarget.find(entry.path);
+    if (id == idOfTarget.end()) id = idOfTarget.find("/xl/" + entry.path);
+    if (id == idOfTarget.end()) {
+      if (relationsWhole) lost.AddPart(XlsxDamage::Kind::kWorkbookRelations, kWorkbookRelationsName);
+      continue;
+    }
+    auto found = nameOfId.find(id->second);
+    if (found != nameOfId.end()) {
+      entry.name = found->second;
+      taken.insert(entry.name);
+    } else if (workbookPart) {
+      lost.AddPart(XlsxDamage::Kind::kWorkbook, "xl/workbook.xml");
+    }
+  }
+  if (relationsWhole) return;
+  // A damaged part was counted when it was read.
+  if (!members.contains(std::string(kWorkbookRelationsName)))
+    lost.AddPart(XlsxDamage::Kind::kWorkbookRelations, kWorkbookRelationsName);
+  for (SheetEntry& entry : sheets) {
+    if (!entry.name.empty() || entry.number < 1 || entry.number > static_cast<int64_t>(listed.size())) continue;
+    std::u16string name = Attribute16(listed[static_cast<size_t>(entry.number - 1)], "name");
+    if (taken.insert(name).second) entry.name = name;
+  }
+}
+
+// Parts the content types list that the reader uses but the package lacks.
+void CheckListedParts(const XmlDocument* contentTypes, const std::unordered_set<std::string>& members,
+                      XlsxDamage& lost) {
+  if (!contentTypes || !contentTypes->Root()) return;
+  for (const XmlNode* o = contentTypes->Root()->FirstChild(); o; o = o->NextSibling()) {
+    if (o->Name() != "Override") continue;
+    std::string_view name = o->Attribute("PartName");
+    if (name.starts_with("/")) name.remove_prefix(1);
+    std::string member(name);
+    if (!members.contains(member)) lost.AddMember(member);
+  }
+}
+
 std::unique_ptr<Workbook> Load(const PackageSource& source, Host* host, std::u16string* damage) {
   if (damage) damage->clear();
   std::unique_ptr<PackageReader> reader = source.Open();
@@ -1222,15 +1409,16 @@ std::unique_ptr<Workbook> Load(const PackageSource& source, Host* host, std::u16
   std::vector<SheetEntry> sheets;
   PartMap parts;
   std::map<std::string, int, std::less<>> mediaMembers;
-  std::unique_ptr<XmlDocument> workbookPart, workbookRels, styles, theme;
+  std::unique_ptr<XmlDocument> workbookPart, workbookRels, styles, theme, contentTypes;
   std::vector<std::u16string> strings;
-  std::string damagedPart;  // the first part found damaged
-  auto damaged = [&](const std::string& name) {
-    if (damagedPart.empty()) damagedPart = name;
-  };
+  // Every member's name, to tell a part the package lacks from one it holds.
+  std::unordered_set<std::string> members;
+  XlsxDamage lost;
+  bool workbookRelsWhole = false;
   const std::string kSheetPrefix = "xl/worksheets/sheet";
   for (int index = 0; reader->Next(); ++index) {
     const std::string& name = reader->Name();
+    members.insert(name);
     if (name.compare(0, kSheetPrefix.size(), kSheetPrefix) == 0) {
       // Read later, streamed into the sheet it fills.
       SheetEntry entry;
@@ -1245,46 +1433,40 @@ std::unique_ptr<Workbook> Load(const PackageSource& source, Host* host, std::u16
       SharedStringReader handler(strings);
       XmlParser parser(ignored, "*", &handler);
       handler.SetParser(parser);
-      if (!reader->ReadInto(parser)) damaged(name);
-    } else if (name == "xl/styles.xml" || name == "xl/workbook.xml" || name == "xl/_rels/workbook.xml.rels" ||
+      if (!reader->ReadInto(parser)) lost.AddMember(name);
+    } else if (name == "xl/styles.xml" || name == "xl/workbook.xml" || name == kWorkbookRelationsName ||
                name == "xl/theme/theme1.xml") {
-      std::unique_ptr<XmlDocument> document = ParseMember(*reader);
-      if (!document && name == "xl/styles.xml") damaged(name);
+      // What was read before any damage is kept.
+      bool whole = true;
+      std::unique_ptr<XmlDocument> document = ParseMember(*reader, &whole);
+      if (!whole) lost.AddMember(name);
+      if (name == kWorkbookRelationsName) workbookRelsWhole = whole;
       (name == "xl/styles.xml" ? styles
        : name == "xl/workbook.xml" ? workbookPart
        : name == "xl/theme/theme1.xml" ? theme
                                        : workbookRels) = std::move(document);
+    } else if (name == "[Content_Types].xml") {
+      contentTypes = ParseMember(*reader);
     } else if (IsSheetPart(name)) {
-      if (auto document = ParseMember(*reader)) parts[name] = std::move(document);
+      // A damaged part stays in the map without a document.
+      parts[name] = ParseMember(*reader);
     } else if (name.starts_with("xl/media/") && !reader->IsDirectory()) {
       mediaMembers[name] = index;  // inflated only when a picture shows it
     }
     if (reader->Broken()) return nullptr;
   }
   if (reader->Broken()) return nullptr;
-  // A ZIP file without a workbook part is some other kind of package.
-  if (!workbookPart || !workbookPart->Root() || workbookPart->Root()->Name() != "workbook") return nullptr;
+  // A ZIP file without a workbook part is some other kind of package; one
+  // whose workbook part is damaged still has its worksheets to read.
+  if (workbookPart ? workbookPart->Root()->Name() != "workbook"
+                   : !members.contains("xl/workbook.xml") || sheets.empty())
+    return nullptr;
 
   std::stable_sort(sheets.begin(), sheets.end(),
                    [](const SheetEntry& a, const SheetEntry& b) { return a.number < b.number; });
-  // Relationships and sheet names by id, so many sheets cost no search each.
-  std::unordered_map<std::string, std::string> idOfTarget;
-  if (workbookRels && workbookRels->Root()) {
-    for (const XmlNode* r = workbookRels->Root()->FirstChild(); r; r = r->NextSibling())
-      idOfTarget.emplace(std::string(r->Attribute("Target")), std::string(r->Attribute("Id")));
-  }
-  std::unordered_map<std::string, std::u16string> nameOfId;
-  if (const XmlNode* list = workbookPart->Root()->FirstChildNamed("sheets")) {
-    for (const XmlNode* s = list->FirstChild(); s; s = s->NextSibling())
-      nameOfId.emplace(std::string(s->Attribute("r:id")), Attribute16(s, "name"));
-  }
-  for (SheetEntry& entry : sheets) {
-    // Targets are relative to the workbook part, or absolute within the package.
-    auto id = idOfTarget.find(entry.path);
-    if (id == idOfTarget.end()) id = idOfTarget.find("/xl/" + entry.path);
-    if (id == idOfTarget.end()) continue;
-    if (auto found = nameOfId.find(id->second); found != nameOfId.end()) entry.name = found->second;
-  }
+  NameSheets(sheets, workbookPart.get(), workbookRels.get(), workbookRelsWhole, members, lost);
+  CheckListedParts(contentTypes.get(), members, lost);
+  contentTypes.reset();
 
   StyleTables tables;
   ReadTheme(theme.get(), tables);
@@ -1336,16 +1518,14 @@ std::unique_ptr<Workbook> Load(const PackageSource& source, Host* host, std::u16
       parsing.join();
       if (reader->Broken()) return nullptr;
       ReadColumnWidths(sheet, scanner.Columns());
-      // A worksheet cut short or not well-formed keeps the cells read before the damage.
-      if (!parsed || !worksheet.Root()) {
-        damaged(entry.member);
-        continue;
-      }
-      ReadSheetParts(sheet, entry, worksheet, parts, pictures);
+      CountLostCells(sheet, entry, scanner, builder, lost);
+      // A worksheet cut short or not well-formed keeps what was read before the damage.
+      if (!parsed || !worksheet.Root()) lost.AddSheet(entry.member, sheet->GetName());
+      ReadSheetParts(sheet, entry, worksheet, parts, pictures, lost);
     }
     if (reader->Broken()) return nullptr;
   }
-  std::string pictureTooLarge = ReadPictureMedia(source, mediaMembers, pictures);
+  ReadPictureMedia(source, mediaMembers, pictures, lost);
   if (!chartProblems.empty()) {
     std::u16string details;
     for (const std::u16string& p : chartProblems) {
@@ -1358,11 +1538,7 @@ std::unique_ptr<Workbook> Load(const PackageSource& source, Host* host, std::u16
   if (workbook->GetSheetCount() > 1) workbook->RemoveSheet(initial);
   workbook->SetActiveSheet(workbook->GetSheet(0));
   parts.clear();
-  if (damage && !damagedPart.empty()) {
-    *damage = TextWithArgument("loadDamagedPart", Utf8ToUtf16(damagedPart));
-  } else if (damage && !pictureTooLarge.empty()) {
-    *damage = TextWithArgument("loadPictureTooLarge", Utf8ToUtf16(pictureTooLarge));
-  }
+  if (damage) *damage = lost.Message();
   // Parsing leaves much freed memory behind.
   malloc_trim(0);
   return workbook;

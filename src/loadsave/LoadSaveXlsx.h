@@ -13,11 +13,13 @@ namespace quadrell {
 class Host;
 class Workbook;
 
-// The new workbook, or null when the file is no ZIP package, is damaged, would
-// inflate to an absurd size, or holds no workbook. A damaged part (a sheet cut
-// short, shared strings that are not well-formed or too large) keeps what was
-// read before the damage: `damage` then names the part for the user to be
-// told; it is emptied otherwise.
+// The new workbook, or null when the file is no ZIP package, its directory is
+// damaged, it would inflate to an absurd size, or it holds no workbook. Parts
+// that are damaged (not well-formed, cut short, failing to inflate or their
+// CRC-32) or missing where the package lists or refers to them, and cells
+// that cannot be placed, are left out, keeping what was read before the
+// damage: `damage` then says for the user what was left out; it is emptied
+// otherwise.
 std::unique_ptr<Workbook> LoadXlsx(const std::string& path, Host* host, std::u16string* damage = nullptr);
 // The same over the bytes of a package in memory.
 std::unique_ptr<Workbook> LoadXlsxFromMemory(std::string_view bytes, Host* host, std::u16string* damage = nullptr);

@@ -67,5 +67,28 @@ TEST(ConvertFiles, WhatIsNoWorkbookFailsAndLeavesTheOutput) {
   EXPECT_NE(unwritable.output.find("Beim Speichern ist ein Fehler aufgetreten."), std::string::npos) << unwritable.output;
 }
 
+// What a damaged package still holds is written; the status and one line say
+// what was left out.
+TEST(ConvertFiles, ADamagedWorkbookIsWrittenAsReadAndTheLossReported) {
+  test::TempFolder folder;
+  PackageWriter writer;
+  std::string workbook = "<workbook xmlns:r=\"urn:r\"><sheets><sheet name=\"Kept\" r:id=\"rId1\"/></sheets></workbook>";
+  ASSERT_TRUE(writer.AddMember("xl/workbook.xml", workbook));
+  ASSERT_TRUE(writer.AddMember("xl/worksheets/sheet1.xml",
+                               "<worksheet xmlns:r=\"urn:r\"><sheetData><row r=\"1\"><c r=\"A1\"><v>7</v></c>"
+                               "<c r=\"B1\" t=\"s\"><v>0</v></c></row></sheetData><drawing r:id=\"rId1\"/></worksheet>"));
+  ASSERT_TRUE(writer.AddMember("xl/worksheets/_rels/sheet1.xml.rels",
+                               "<Relationships><Relationship Id=\"rId1\" Target=\"../drawings/drawing1.xml\"/>"));
+  ASSERT_TRUE(writer.AddMember("xl/sharedStrings.xml", "<sst><si><t>text</t></si></sst>"));
+  ASSERT_TRUE(writer.WriteFile(folder.File("damaged.xlsx")));
+  Result r = Convert(Quote(folder.File("damaged.xlsx")) + " " + Quote(folder.File("out.csv")));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << r.output;
+  EXPECT_NE(r.output.find("damaged.xlsx: The file is damaged or incomplete"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("xl/worksheets/_rels/sheet1.xml.rels"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("xl/_rels/workbook.xml.rels"), std::string::npos) << r.output;
+  EXPECT_EQ(ReadWholeFile(folder.File("out.csv")).value_or(""), "7;text\r\n");
+}
+
 }  // namespace
 }  // namespace quadrell

@@ -119,22 +119,156 @@ TEST(Package, WhatIsNoZipIsRefusedAndDamageIsReported) {
   std::string zip;
   ASSERT_TRUE(writer.Finish(zip));
 
-  // Cut in the middle, and with bytes of the first member's data overwritten:
-  // reading ends with a broken package instead of wrong or endless data.
-  for (int variant = 0; variant < 2; ++variant) {
-    std::string damaged = variant == 0 ? zip.substr(0, zip.size() / 2) : zip;
-    if (variant == 1)
-      for (size_t i = 200; i < 260; ++i) damaged[i] = static_cast<char>(damaged[i] ^ 0x5A);
-    auto reader = PackageReader::OpenMemory(damaged);
-    if (!reader) continue;  // refused at once is fine too
+  // Cut in the middle: reading ends with a broken package instead of wrong
+  // or endless data.
+  if (auto reader = PackageReader::OpenMemory(zip.substr(0, zip.size() / 2))) {  // refused at once is fine too
     int complete = 0;
     while (reader->Next()) {
       std::string bytes;
       if (reader->Read(bytes) && bytes == data) ++complete;
     }
-    EXPECT_TRUE(reader->Broken()) << "variant " << variant;
-    EXPECT_LT(complete, 2) << "variant " << variant;
+    EXPECT_TRUE(reader->Broken());
+    EXPECT_LT(complete, 2);
   }
+  // Bytes of the first member's data overwritten: that member is damaged, the
+  // second still reads whole.
+  std::string overwritten = zip;
+  for (size_t i = 200; i < 260; ++i) overwritten[i] = static_cast<char>(overwritten[i] ^ 0x5A);
+  auto reader = PackageReader::OpenMemory(overwritten);
+  ASSERT_TRUE(reader);
+  std::vector<std::pair<bool, bool>> readAndDamaged;
+  std::string bytes;
+  while (reader->Next()) {
+    bool read = reader->Read(bytes) && bytes == data;
+    readAndDamaged.push_back({read, reader->Damaged()});
+  }
+  EXPECT_FALSE(reader->Broken());
+  EXPECT_EQ(readAndDamaged, (std::vector<std::pair<bool, bool>>{{false, true}, {true, false}}));
+}
+
+// A ZIP member written by hand, stored or deflated, whose directory may give
+// a CRC-32 other than its data's.
+struct HandMember {
+  HandMember(std::string n, std::string d, bool z = false, uint32_t x = 0, bool b = false)
+      : name(std::move(n)), data(std::move(d)), deflate(z), crcXor(x), breakStream(b) {}
+  std::string name, data;
+  bool deflate;
+  uint32_t crcXor;     // flips bits of the recorded CRC-32
+  bool breakStream;    // the deflated data does not inflate
+};
+
+std::string Deflated(const std::string& data) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+std::string ChecksummedZip(const std::vector<HandMember>& members) {
+  std::string out, directory;
+  for (const HandMember& m : members) {
+    std::string stored = m.deflate ? Deflated(m.data) : m.data;
+    // A reserved block type (binary 11) right at the start: no inflater takes it.
+    if (m.breakStream) stored[0] = static_cast<char>(0x07);
+    uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(m.data.data()),
+                                               static_cast<uInt>(m.data.size()))) ^ m.crcXor;
+    auto header = [&](std::string& to, bool central) {
+      PutLe(to, central ? 0x02014b50 : 0x04034b50, 4);
+      if (central) PutLe(to, 20, 2);
+      PutLe(to, 20, 2);
+      PutLe(to, 0, 2);
+      PutLe(to, m.deflate ? 8 : 0, 2);
+      PutLe(to, 0, 4);
+      PutLe(to, crc, 4);
+      PutLe(to, stored.size(), 4);
+      PutLe(to, m.data.size(), 4);
+      PutLe(to, m.name.size(), 2);
+      PutLe(to, 0, 2);
+      if (central) {
+        PutLe(to, 0, 6);  // comment, disk, internal attributes
+        PutLe(to, 0, 4);  // external attributes
+        PutLe(to, out.size(), 4);
+      }
+      to += m.name;
+    };
+    header(directory, true);
+    header(out, false);
+    out += stored;
+  }
+  uint32_t directoryOffset = static_cast<uint32_t>(out.size());
+  out += directory;
+  PutLe(out, 0x06054b50, 4);
+  PutLe(out, 0, 4);
+  PutLe(out, members.size(), 2);
+  PutLe(out, members.size(), 2);
+  PutLe(out, directory.size(), 4);
+  PutLe(out, directoryOffset, 4);
+  PutLe(out, 0, 2);
+  return out;
+}
+
+// Whatever the compression, a member whose bytes do not match their CRC-32,
+// or do not inflate at all, is damaged; the members after it read as ever.
+TEST(Package, MembersFailingTheirChecksumOrInflationAreDamaged) {
+  std::string text = "<worksheet><sheetData/></worksheet>";
+  std::string big(300000, 'x');  // many blocks of output: the check comes with the last
+  for (size_t i = 0; i < big.size(); i += 5) big[i] = static_cast<char>('a' + i % 23);
+  struct Case {
+    const char* what;
+    HandMember damaged;
+  } cases[] = {
+      {"stored, wrong CRC", {"a.xml", text, false, 0x10}},
+      {"deflated, wrong CRC", {"a.xml", text, true, 0x80000000u}},
+      {"big deflated, wrong CRC", {"a.xml", big, true, 1}},
+      {"deflated, stream broken", {"a.xml", text, true, 0, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string zip = ChecksummedZip({c.damaged, {"b.xml", "<b/>", true}, {"c.bin", "stored bytes"}});
+    for (bool asXml : {false, true}) {
+      auto reader = PackageReader::OpenMemory(zip);
+      ASSERT_TRUE(reader);
+      ASSERT_TRUE(reader->Next());
+      if (asXml) {
+        XmlDocument document;
+        XmlParser parser(document);
+        EXPECT_FALSE(reader->ReadInto(parser));
+      } else {
+        std::string bytes;
+        EXPECT_FALSE(reader->Read(bytes));
+      }
+      EXPECT_TRUE(reader->Damaged());
+      std::vector<Member> rest = ReadAll(*reader);
+      EXPECT_FALSE(reader->Broken());
+      ASSERT_EQ(rest.size(), 2u);
+      EXPECT_EQ(rest[0].bytes, "<b/>");
+      EXPECT_EQ(rest[1].bytes, "stored bytes");
+    }
+  }
+  // Thousands of members that do not inflate: each reopens the archive past
+  // the ones before, a walk that is cut off before it grows quadratic.
+  std::vector<HandMember> broken;
+  for (int i = 0; i < 3000; ++i) broken.emplace_back("m" + std::to_string(i), text, true, 0, true);
+  auto many = PackageReader::OpenMemory(ChecksummedZip(broken));
+  ASSERT_TRUE(many);
+  int walked = 0;
+  for (std::string bytes; many->Next(); ++walked) EXPECT_FALSE(many->Read(bytes));
+  EXPECT_TRUE(many->Broken());
+  EXPECT_LT(walked, 3000);
+  // The same members undamaged read whole.
+  auto reader = PackageReader::OpenMemory(ChecksummedZip({{"a.xml", big, true}, {"c.bin", text}}));
+  ASSERT_TRUE(reader);
+  std::vector<Member> whole = ReadAll(*reader);
+  ASSERT_EQ(whole.size(), 2u);
+  EXPECT_TRUE(whole[0].bytes == big);
+  EXPECT_EQ(whole[1].bytes, text);
 }
 
 TEST(Package, AMemberBeyondItsReadLimitIsSkippedNotTheRest) {
