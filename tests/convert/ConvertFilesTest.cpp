@@ -67,8 +67,8 @@ TEST(ConvertFiles, WhatIsNoWorkbookFailsAndLeavesTheOutput) {
   EXPECT_NE(unwritable.output.find("Beim Speichern ist ein Fehler aufgetreten."), std::string::npos) << unwritable.output;
 }
 
-// What a damaged package still holds is written; the status and one line say
-// what was left out.
+// What a damaged package still holds is written when asked for; the status and
+// one line say what was left out.
 TEST(ConvertFiles, ADamagedWorkbookIsWrittenAsReadAndTheLossReported) {
   test::TempFolder folder;
   PackageWriter writer;
@@ -81,8 +81,12 @@ TEST(ConvertFiles, ADamagedWorkbookIsWrittenAsReadAndTheLossReported) {
                                "<Relationships><Relationship Id=\"rId1\" Target=\"../drawings/drawing1.xml\"/>"));
   ASSERT_TRUE(writer.AddMember("xl/sharedStrings.xml", "<sst><si><t>text</t></si></sst>"));
   ASSERT_TRUE(writer.WriteFile(folder.File("damaged.xlsx")));
-  Result r = Convert(Quote(folder.File("damaged.xlsx")) + " " + Quote(folder.File("out.csv")));
-  EXPECT_EQ(r.status, 1);
+  // Without --keep-partial nothing is written.
+  Result refused = Convert(Quote(folder.File("damaged.xlsx")) + " " + Quote(folder.File("out.csv")));
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_FALSE(ReadWholeFile(folder.File("out.csv")).has_value());
+  Result r = Convert("--keep-partial " + Quote(folder.File("damaged.xlsx")) + " " + Quote(folder.File("out.csv")));
+  EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << r.output;
   EXPECT_NE(r.output.find("damaged.xlsx: The file is damaged or incomplete"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("xl/worksheets/_rels/sheet1.xml.rels"), std::string::npos) << r.output;
