@@ -199,8 +199,7 @@ struct ColourReference {
   int64_t theme = 0;
 };
 
-// Some text, read as the file's integers are: what a malformed one reads as is
-// the same everywhere.
+// An integer attribute, read by the same rules as the file's other integers.
 int64_t IntegerOf(std::string_view text) { return ReadInteger(Utf8ToUtf16(text)); }
 
 // The value of the attribute, empty when absent; `present` says which.
@@ -277,6 +276,9 @@ class StyleTables {
     borders.clear();
     fonts.clear();
     cellFormats.clear();
+    styles_.clear();
+    formatIds_.clear();
+    customCodes_.clear();
   }
 
   int32_t CellFormatCount() const { return static_cast<int32_t>(cellFormats.size()); }
@@ -421,7 +423,7 @@ class StyleSheetReader : public XmlStreamHandler {
   // The children an entry reads, each once.
   enum Child { kBold, kItalic, kUnderline, kStrike, kName, kSize, kColour, kPattern, kFgColor, kLeft, kRight, kTop,
                kBottom, kAlignment };
-  // Far beyond the 64,000 formats other programs allow: a bigger list counts as damage.
+  // Far beyond the 64,000 cell formats other programs allow: more entries count as damage.
   static constexpr size_t kMaxEntries = size_t{1} << 20;
   static constexpr size_t kMaxCodeBytes = size_t{16} << 20;
 
