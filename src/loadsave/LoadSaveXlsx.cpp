@@ -285,12 +285,8 @@ class StyleTables {
 
   // The interned style of the cell format at the position (within the count).
   const StyleRecord* Style(int32_t position) {
-    if (styles_.size() != cellFormats.size()) {
-      styles_.assign(cellFormats.size(), nullptr);
-      formatIds_.assign(cellFormats.size(), kFormatGeneral);
-    }
-    if (!styles_[position]) Make(position);
-    return styles_[position];
+    if (static_cast<size_t>(position) < styles_.size() && styles_[position]) return styles_[position];
+    return Make(position);
   }
   // The value format the cell format gives its cells.
   FormatId Format(int32_t position) {
@@ -304,7 +300,11 @@ class StyleTables {
     return colour.fixed;
   }
 
-  void Make(int32_t position) {
+  const StyleRecord* Make(int32_t position) {
+    if (styles_.size() != cellFormats.size()) {
+      styles_.assign(cellFormats.size(), nullptr);
+      formatIds_.assign(cellFormats.size(), kFormatGeneral);
+    }
     const CellFormatEntry& xf = cellFormats[position];
     StyleRecord style = NewDefaultStyle();
     if (xf.fontId >= 0 && xf.fontId < static_cast<int64_t>(fonts.size())) {
@@ -338,8 +338,8 @@ class StyleTables {
     // The style keeps the format as the program knows it, so numbers typed
     // into the cell later take it too.
     if (std::optional<FormatId> custom = CustomFormat(xf.numFmtId)) style.numberFormatId = *custom;
-    styles_[position] = InternStyle(style);
     formatIds_[position] = style.numberFormatId;
+    return styles_[position] = InternStyle(style);
   }
 
   // The program's id for a format the file defines; the last definition of an id counts.
