@@ -193,35 +193,172 @@ struct SheetEntry {
   std::u16string name;
 };
 
-struct StyleTables {
-  std::vector<Colour> themeColours = std::vector<Colour>(10, kBlack);
-  std::unordered_map<int64_t, FormatId> customFormats;
-  std::vector<std::optional<Colour>> fills;
-  struct Borders {
-    BorderLine left, right, top, bottom;
-  };
-  std::vector<Borders> borders;
-  struct FontEntry {
-    const FontRecord* font;
-    Colour colour;
-  };
-  std::vector<FontEntry> fonts;
-  std::vector<const StyleRecord*> cellFormats;
-  std::vector<FormatId> cellFormatIds;  // the value format each cell format gives
+// A colour as the style sheet names it: rgb, then indexed, then theme, a later
+// one winning. The theme's colours are known only once every part is read.
+struct ColourReference {
+  std::optional<Colour> fixed;
+  bool themed = false;
+  int64_t theme = 0;
 };
 
-// Where a colour element says its colour: rgb, then indexed, then theme, a later one winning.
-std::optional<Colour> ReadColour(const XmlNode* node, const StyleTables& tables) {
-  if (!node) return std::nullopt;
-  std::optional<Colour> colour;
-  if (node->HasAttribute("rgb")) colour = HexToColor(Utf8ToUtf16(node->Attribute("rgb")));
-  if (node->HasAttribute("indexed")) colour = IndexedColor(AttributeInteger(node, "indexed"));
-  if (node->HasAttribute("theme")) {
-    int64_t theme = AttributeInteger(node, "theme");
-    colour = theme >= 0 && theme < 10 ? tables.themeColours[theme] : kBlack;
+// An integer attribute, read by the same rules as the file's other integers.
+int64_t IntegerOf(std::string_view text) { return ReadInteger(Utf8ToUtf16(text)); }
+
+// The value of the attribute, empty when absent; `present` says which.
+std::string_view AttributeOf(const char** attributes, std::string_view name, bool* present = nullptr) {
+  for (const char** a = attributes; a[0]; a += 2) {
+    if (name == a[0]) {
+      if (present) *present = true;
+      return a[1];
+    }
+  }
+  if (present) *present = false;
+  return {};
+}
+
+ColourReference ReadColourReference(const char** attributes) {
+  ColourReference colour;
+  bool present = false;
+  std::string_view rgb = AttributeOf(attributes, "rgb", &present);
+  if (present) colour.fixed = HexToColor(Utf8ToUtf16(rgb));
+  std::string_view indexed = AttributeOf(attributes, "indexed", &present);
+  if (present) colour.fixed = IndexedColor(IntegerOf(indexed));
+  std::string_view theme = AttributeOf(attributes, "theme", &present);
+  if (present) {
+    colour.themed = true;
+    colour.theme = IntegerOf(theme);
   }
   return colour;
 }
+
+// The style sheet's lists as read, a few bytes an entry. A cell format becomes
+// an interned style (with its font and number format) only when a cell uses
+// it: a file of many thousands of formats pays for those its cells show.
+class StyleTables {
+ public:
+  struct NumberFormatEntry {
+    int64_t id;
+    std::u16string code;
+  };
+  struct FillEntry {
+    bool solid = false;
+    bool coloured = false;  // a solid fill with an fgColor
+    ColourReference colour;
+  };
+  struct BorderEntry {
+    BorderLine left, right, top, bottom;
+  };
+  struct FontEntry {
+    uint32_t flags = 0;
+    bool named = false;
+    std::u16string face;
+    int64_t size = 0;
+    bool coloured = false;
+    ColourReference colour;
+  };
+  struct CellFormatEntry {
+    int64_t numFmtId = 0, fontId = 0, fillId = 0, borderId = 0;
+    bool aligned = false;
+    uint8_t indent = 0;
+    uint8_t vertical = kVerticalBottom;
+    uint8_t horizontal = kHorizontalGeneral;
+    bool wrap = false;
+  };
+
+  std::vector<Colour> themeColours = std::vector<Colour>(10, kBlack);
+  std::vector<NumberFormatEntry> numberFormats;
+  std::vector<FillEntry> fills;
+  std::vector<BorderEntry> borders;
+  std::vector<FontEntry> fonts;
+  std::vector<CellFormatEntry> cellFormats;
+
+  void ClearLists() {
+    numberFormats.clear();
+    fills.clear();
+    borders.clear();
+    fonts.clear();
+    cellFormats.clear();
+    styles_.clear();
+    formatIds_.clear();
+    customCodes_.clear();
+  }
+
+  int32_t CellFormatCount() const { return static_cast<int32_t>(cellFormats.size()); }
+
+  // The interned style of the cell format at the position (within the count).
+  const StyleRecord* Style(int32_t position) {
+    if (static_cast<size_t>(position) < styles_.size() && styles_[position]) return styles_[position];
+    return Make(position);
+  }
+  // The value format the cell format gives its cells.
+  FormatId Format(int32_t position) {
+    Style(position);
+    return formatIds_[position];
+  }
+
+ private:
+  std::optional<Colour> Resolve(const ColourReference& colour) const {
+    if (colour.themed) return colour.theme >= 0 && colour.theme < 10 ? themeColours[colour.theme] : kBlack;
+    return colour.fixed;
+  }
+
+  const StyleRecord* Make(int32_t position) {
+    if (styles_.size() != cellFormats.size()) {
+      styles_.assign(cellFormats.size(), nullptr);
+      formatIds_.assign(cellFormats.size(), kFormatGeneral);
+    }
+    const CellFormatEntry& xf = cellFormats[position];
+    StyleRecord style = NewDefaultStyle();
+    if (xf.fontId >= 0 && xf.fontId < static_cast<int64_t>(fonts.size())) {
+      const FontEntry& font = fonts[xf.fontId];
+      int64_t size = font.size < 1 ? 10 : std::min<int64_t>(font.size, 409);  // the largest size the format allows
+      style.font = GetFont(font.named ? font.face : u"Arial", static_cast<int32_t>(size), font.flags);
+      style.textColor = font.coloured ? Resolve(font.colour).value_or(kBlack) : kBlack;
+    }
+    if (xf.fillId >= 0 && xf.fillId < static_cast<int64_t>(fills.size())) {
+      const FillEntry& fill = fills[xf.fillId];
+      std::optional<Colour> colour = kWhite;
+      if (fill.solid) colour = fill.coloured ? Resolve(fill.colour) : std::nullopt;
+      style.fillColor = colour.value_or(kBlack);
+    }
+    style.numberFormatId = static_cast<FormatId>(Clamp(xf.numFmtId, INT16_MIN, INT16_MAX));
+    if (xf.borderId >= 0 && xf.borderId < static_cast<int64_t>(borders.size())) {
+      const BorderEntry& b = borders[xf.borderId];
+      style.left = b.left;
+      style.right = b.right;
+      style.top = b.top;
+      style.bottom = b.bottom;
+    }
+    // Without an alignment of its own a cell of the file sits at the bottom.
+    style.verticalAlignment = kVerticalBottom;
+    if (xf.aligned) {
+      style.indent = xf.indent;
+      style.verticalAlignment = xf.vertical;
+      style.horizontalAlignment = xf.horizontal;
+      if (xf.wrap) style.textFlow = kTextFlowLineBreak;
+    }
+    // The style keeps the format as the program knows it, so numbers typed
+    // into the cell later take it too.
+    if (std::optional<FormatId> custom = CustomFormat(xf.numFmtId)) style.numberFormatId = *custom;
+    formatIds_[position] = style.numberFormatId;
+    return styles_[position] = InternStyle(style);
+  }
+
+  // The program's id for a format the file defines; the last definition of an id counts.
+  std::optional<FormatId> CustomFormat(int64_t numFmtId) {
+    if (numberFormats.empty()) return std::nullopt;
+    if (customCodes_.empty()) {
+      for (size_t i = 0; i < numberFormats.size(); ++i) customCodes_[numberFormats[i].id] = i;
+    }
+    auto code = customCodes_.find(numFmtId);
+    if (code == customCodes_.end()) return std::nullopt;
+    return InternValueFormat(numberFormats[code->second].code);
+  }
+
+  std::vector<const StyleRecord*> styles_;
+  std::vector<FormatId> formatIds_;
+  std::unordered_map<int64_t, size_t> customCodes_;  // numFmtId -> position in numberFormats
+};
 
 void ReadTheme(const XmlDocument* theme, StyleTables& tables) {
   if (!theme || !theme->Root()) return;
@@ -250,109 +387,197 @@ uint8_t BorderStyleOf(std::string_view name) {
   return kBorderThin;
 }
 
-void ReadStyles(const XmlDocument* styles, StyleTables& tables) {
-  if (!styles || !styles->Root()) return;
-  const XmlNode* root = styles->Root();
-  if (const XmlNode* numFmts = root->FirstChildNamed("numFmts")) {
-    for (const XmlNode* f = numFmts->FirstChild(); f; f = f->NextSibling()) {
-      int32_t id = GetContext().RegisterObject(std::make_unique<ValueFormat>(Attribute16(f, "formatCode")));
-      // Format ids are 16-bit; a process that registered that many keeps the general format.
-      tables.customFormats[AttributeInteger(f, "numFmtId")] =
-          id > 0 && id <= INT16_MAX ? static_cast<FormatId>(id) : kFormatGeneral;
+// Reads the lists of the style sheet as its part streams past: a sheet of
+// tens of thousands of styles is never held as a tree. Of each list only the
+// first counts, and of each kind of child in an entry only the first.
+class StyleSheetReader : public XmlStreamHandler {
+ public:
+  explicit StyleSheetReader(StyleTables& tables) : tables_(tables) {}
+  void SetParser(XmlParser& parser) { parser_ = &parser; }
+
+  void StartElement(const char* name, const char** attributes) override {
+    ++depth_;
+    if (depth_ == 1) {
+      list_ = ListOf(name);
+      if (list_ != kNone && (listsSeen_ & (1u << list_))) list_ = kNone;
+      if (list_ != kNone) listsSeen_ |= 1u << list_;
+    } else if (list_ == kNone) {
+      return;
+    } else if (depth_ == 2) {
+      StartEntry(attributes);
+    } else if (depth_ == 3) {
+      EntryChild(name, attributes);
+    } else if (depth_ == 4 && inPattern_ && NameIs(name, "fgColor") && First(kFgColor)) {
+      StyleTables::FillEntry& fill = tables_.fills.back();
+      fill.coloured = true;
+      fill.colour = ReadColourReference(attributes);
     }
   }
-  if (const XmlNode* fills = root->FirstChildNamed("fills")) {
-    for (const XmlNode* fill = fills->FirstChild(); fill; fill = fill->NextSibling()) {
-      const XmlNode* pattern = fill->FirstChildNamed("patternFill");
-      std::string_view type = pattern ? pattern->Attribute("patternType") : std::string_view();
-      if (type == "solid") {
-        tables.fills.push_back(ReadColour(pattern->FirstChildNamed("fgColor"), tables));
-      } else {
-        tables.fills.push_back(kWhite);
+  void EndElement(const char*) override {
+    if (depth_ == 3) inPattern_ = false;
+    if (depth_ == 1) list_ = kNone;
+    --depth_;
+  }
+  void CharacterData(const char*, int) override {}
+
+ private:
+  enum List { kNumFmts, kFonts, kFills, kBorders, kCellXfs, kNone };
+  // The children an entry reads, each once.
+  enum Child { kBold, kItalic, kUnderline, kStrike, kName, kSize, kColour, kPattern, kFgColor, kLeft, kRight, kTop,
+               kBottom, kAlignment };
+  // Far beyond the 64,000 cell formats other programs allow: more entries count as damage.
+  static constexpr size_t kMaxEntries = size_t{1} << 20;
+  static constexpr size_t kMaxCodeBytes = size_t{16} << 20;
+
+  static List ListOf(const char* name) {
+    if (NameIs(name, "numFmts")) return kNumFmts;
+    if (NameIs(name, "fonts")) return kFonts;
+    if (NameIs(name, "fills")) return kFills;
+    if (NameIs(name, "borders")) return kBorders;
+    if (NameIs(name, "cellXfs")) return kCellXfs;
+    return kNone;
+  }
+
+  bool First(Child child) {
+    if (childrenSeen_ & (1u << child)) return false;
+    childrenSeen_ |= 1u << child;
+    return true;
+  }
+
+  void StartEntry(const char** attributes) {
+    childrenSeen_ = 0;
+    inPattern_ = false;
+    if (++entries_ > kMaxEntries) return Damage();
+    switch (list_) {
+      case kNumFmts: {
+        std::string_view code = AttributeOf(attributes, "formatCode");
+        codeBytes_ += code.size();
+        if (codeBytes_ > kMaxCodeBytes) return Damage();
+        tables_.numberFormats.push_back({IntegerOf(AttributeOf(attributes, "numFmtId")), Utf8ToUtf16(code)});
+        break;
       }
-    }
-  }
-  if (const XmlNode* borders = root->FirstChildNamed("borders")) {
-    for (const XmlNode* border = borders->FirstChild(); border; border = border->NextSibling()) {
-      StyleTables::Borders b;
-      auto side = [&](const char* name, BorderLine& line) {
-        if (const XmlNode* s = border->FirstChildNamed(name)) line.lineStyle = BorderStyleOf(s->Attribute("style"));
-      };
-      side("left", b.left);
-      side("right", b.right);
-      side("top", b.top);
-      side("bottom", b.bottom);
-      tables.borders.push_back(b);
-    }
-  }
-  if (const XmlNode* fonts = root->FirstChildNamed("fonts")) {
-    for (const XmlNode* font = fonts->FirstChild(); font; font = font->NextSibling()) {
-      // A flag element is on unless its val switches it off ("0", "false", "none").
-      auto on = [&](const char* name) {
-        const XmlNode* flag = font->FirstChildNamed(name);
-        if (!flag) return false;
-        std::string_view val = flag->Attribute("val");
-        return val != "0" && val != "false" && val != "none";
-      };
-      uint32_t flags = 0;
-      if (on("b")) flags |= kFontFlagBold;
-      if (on("i")) flags |= kFontFlagItalic;
-      if (on("u")) flags |= kFontFlagUnderline;
-      if (on("strike")) flags |= kFontFlagStrikeOut;
-      const XmlNode* name = font->FirstChildNamed("name");
-      std::u16string face = name ? Attribute16(name, "val") : u"Arial";
-      int64_t size = AttributeInteger(font->FirstChildNamed("sz"), "val");
-      if (size < 1) size = 10;
-      if (size > 409) size = 409;  // the largest size the format allows
-      Colour colour = ReadColour(font->FirstChildNamed("color"), tables).value_or(kBlack);
-      tables.fonts.push_back({GetFont(face, static_cast<int32_t>(size), flags), colour});
-    }
-  }
-  if (const XmlNode* xfs = root->FirstChildNamed("cellXfs")) {
-    for (const XmlNode* xf = xfs->FirstChild(); xf; xf = xf->NextSibling()) {
-      StyleRecord style = NewDefaultStyle();
-      int64_t fontId = AttributeInteger(xf, "fontId");
-      if (fontId >= 0 && fontId < static_cast<int64_t>(tables.fonts.size())) {
-        style.font = tables.fonts[fontId].font;
-        style.textColor = tables.fonts[fontId].colour;
+      case kFonts:
+        tables_.fonts.emplace_back();
+        break;
+      case kFills:
+        tables_.fills.emplace_back();
+        break;
+      case kBorders:
+        tables_.borders.emplace_back();
+        break;
+      case kCellXfs: {
+        StyleTables::CellFormatEntry& xf = tables_.cellFormats.emplace_back();
+        xf.numFmtId = IntegerOf(AttributeOf(attributes, "numFmtId"));
+        xf.fontId = IntegerOf(AttributeOf(attributes, "fontId"));
+        xf.fillId = IntegerOf(AttributeOf(attributes, "fillId"));
+        xf.borderId = IntegerOf(AttributeOf(attributes, "borderId"));
+        break;
       }
-      int64_t fillId = AttributeInteger(xf, "fillId");
-      if (fillId >= 0 && fillId < static_cast<int64_t>(tables.fills.size()))
-        style.fillColor = tables.fills[fillId].value_or(kBlack);
-      int64_t numFmtId = AttributeInteger(xf, "numFmtId");
-      style.numberFormatId = static_cast<FormatId>(Clamp(numFmtId, INT16_MIN, INT16_MAX));
-      int64_t borderId = AttributeInteger(xf, "borderId");
-      if (borderId >= 0 && borderId < static_cast<int64_t>(tables.borders.size())) {
-        const auto& b = tables.borders[borderId];
-        style.left = b.left;
-        style.right = b.right;
-        style.top = b.top;
-        style.bottom = b.bottom;
-      }
-      // Without an alignment of its own a cell of the file sits at the bottom.
-      style.verticalAlignment = kVerticalBottom;
-      if (const XmlNode* alignment = xf->FirstChildNamed("alignment")) {
-        style.indent = static_cast<uint8_t>(Clamp(AttributeInteger(alignment, "indent"), 0, 250));
-        std::string_view vertical = alignment->Attribute("vertical");
-        style.verticalAlignment = vertical == "center" ? kVerticalMiddle : vertical == "top" ? kVerticalTop : kVerticalBottom;
-        std::string_view horizontal = alignment->Attribute("horizontal");
-        // No horizontal alignment, or "general", is the standard one (numbers
-        // right, texts left), as the writer leaves it out for it.
-        style.horizontalAlignment = horizontal == "center"  ? kHorizontalCenter
-                                    : horizontal == "right" ? kHorizontalRight
-                                    : horizontal.empty() || horizontal == "general" ? kHorizontalGeneral
-                                                                                    : kHorizontalLeft;
-        if (AttributeInteger(alignment, "wrapText") != 0 || alignment->Attribute("wrapText") == "true")
-          style.textFlow = kTextFlowLineBreak;
-      }
-      // The style keeps the format as the program knows it, so numbers typed
-      // into the cell later take it too.
-      auto custom = tables.customFormats.find(numFmtId);
-      if (custom != tables.customFormats.end()) style.numberFormatId = custom->second;
-      tables.cellFormats.push_back(InternStyle(style));
-      tables.cellFormatIds.push_back(style.numberFormatId);
+      case kNone:
+        break;
     }
   }
+
+  void EntryChild(const char* name, const char** attributes) {
+    switch (list_) {
+      case kFonts: {
+        StyleTables::FontEntry& font = tables_.fonts.back();
+        // A flag element is on unless its val switches it off ("0", "false", "none").
+        auto flag = [&](Child child, uint32_t bit) {
+          std::string_view val = AttributeOf(attributes, "val");
+          if (First(child) && val != "0" && val != "false" && val != "none") font.flags |= bit;
+        };
+        if (NameIs(name, "b")) {
+          flag(kBold, kFontFlagBold);
+        } else if (NameIs(name, "i")) {
+          flag(kItalic, kFontFlagItalic);
+        } else if (NameIs(name, "u")) {
+          flag(kUnderline, kFontFlagUnderline);
+        } else if (NameIs(name, "strike")) {
+          flag(kStrike, kFontFlagStrikeOut);
+        } else if (NameIs(name, "name") && First(kName)) {
+          font.named = true;
+          font.face = Utf8ToUtf16(AttributeOf(attributes, "val"));
+        } else if (NameIs(name, "sz") && First(kSize)) {
+          font.size = IntegerOf(AttributeOf(attributes, "val"));
+        } else if (NameIs(name, "color") && First(kColour)) {
+          font.coloured = true;
+          font.colour = ReadColourReference(attributes);
+        }
+        break;
+      }
+      case kFills:
+        if (NameIs(name, "patternFill") && First(kPattern)) {
+          inPattern_ = true;
+          tables_.fills.back().solid = AttributeOf(attributes, "patternType") == "solid";
+        }
+        break;
+      case kBorders: {
+        StyleTables::BorderEntry& border = tables_.borders.back();
+        auto side = [&](Child child, BorderLine& line) {
+          if (First(child)) line.lineStyle = BorderStyleOf(AttributeOf(attributes, "style"));
+        };
+        if (NameIs(name, "left")) {
+          side(kLeft, border.left);
+        } else if (NameIs(name, "right")) {
+          side(kRight, border.right);
+        } else if (NameIs(name, "top")) {
+          side(kTop, border.top);
+        } else if (NameIs(name, "bottom")) {
+          side(kBottom, border.bottom);
+        }
+        break;
+      }
+      case kCellXfs:
+        if (NameIs(name, "alignment") && First(kAlignment)) {
+          StyleTables::CellFormatEntry& xf = tables_.cellFormats.back();
+          xf.aligned = true;
+          xf.indent = static_cast<uint8_t>(Clamp(IntegerOf(AttributeOf(attributes, "indent")), 0, 250));
+          std::string_view vertical = AttributeOf(attributes, "vertical");
+          xf.vertical = vertical == "center" ? kVerticalMiddle : vertical == "top" ? kVerticalTop : kVerticalBottom;
+          std::string_view horizontal = AttributeOf(attributes, "horizontal");
+          // No horizontal alignment, or "general", is the standard one (numbers
+          // right, texts left), as the writer leaves it out for it.
+          xf.horizontal = horizontal == "center"  ? kHorizontalCenter
+                          : horizontal == "right" ? kHorizontalRight
+                          : horizontal.empty() || horizontal == "general" ? kHorizontalGeneral
+                                                                          : kHorizontalLeft;
+          std::string_view wrap = AttributeOf(attributes, "wrapText");
+          xf.wrap = IntegerOf(wrap) != 0 || wrap == "true";
+        }
+        break;
+      case kNumFmts:
+      case kNone:
+        break;
+    }
+  }
+
+  void Damage() {
+    list_ = kNone;
+    if (parser_) parser_->Stop();
+  }
+
+  StyleTables& tables_;
+  XmlParser* parser_ = nullptr;
+  int depth_ = 0;
+  List list_ = kNone;
+  uint32_t listsSeen_ = 0;
+  uint32_t childrenSeen_ = 0;
+  bool inPattern_ = false;
+  size_t entries_ = 0;
+  size_t codeBytes_ = 0;
+};
+
+// The style sheet into the tables; false (and no styles) when the part is damaged.
+bool ReadStyles(PackageReader& reader, StyleTables& tables) {
+  tables.ClearLists();
+  XmlDocument sheet;
+  StyleSheetReader handler(tables);
+  XmlParser parser(sheet, "*", &handler);
+  handler.SetParser(parser);
+  if (reader.ReadInto(parser) && sheet.Root()) return true;
+  tables.ClearLists();
+  return false;
 }
 
 // The longest text one cell or shared string may carry in a file (UTF-8
@@ -367,10 +592,11 @@ struct CellRecord {
   Kind kind = kCell;
   Type type = kNumber;
   bool hidden = false;       // rows
+  bool customHeight = false; // rows: the height was set by hand
   bool hasFormula = false;   // cells: an f element
   bool hasValue = false;     // a v element
   bool hasInline = false;    // an is element
-  int32_t style = -1;        // position in the cell formats, -1 for none
+  int32_t style = -1;        // position in the cell formats, -1 for none (rows: customFormat's)
   int64_t number = 0;        // rows: the row number; cells: the column
   int64_t sharedIndex = -1;  // the group of a shared formula
   double height = -1;        // rows: ht in points, -1 for none
@@ -518,6 +744,8 @@ class SheetDataScanner : public XmlStreamHandler {
     CellRecord row;
     row.kind = CellRecord::kRow;
     bool numbered = false;
+    int64_t s = -1;
+    bool customFormat = false;
     for (const char** a = attributes; a[0]; a += 2) {
       if (NameIs(a[0], "r")) {
         row.number = ReadInteger8(a[1]);
@@ -527,8 +755,16 @@ class SheetDataScanner : public XmlStreamHandler {
         if (std::isfinite(points) && points >= 0) row.height = std::min(points, 2000.0);
       } else if (NameIs(a[0], "hidden")) {
         row.hidden = NameIs(a[1], "1") || NameIs(a[1], "true");
+      } else if (NameIs(a[0], "customHeight")) {
+        row.customHeight = NameIs(a[1], "1") || NameIs(a[1], "true");
+      } else if (NameIs(a[0], "customFormat")) {
+        customFormat = NameIs(a[1], "1") || NameIs(a[1], "true");
+      } else if (NameIs(a[0], "s")) {
+        s = ReadInteger8(a[1]);
       }
     }
+    // A row's s counts only with customFormat.
+    if (customFormat && s >= 0 && s < cellFormats_) row.style = static_cast<int32_t>(s);
     // Rows without a number follow the previous one.
     if (!numbered) row.number = rowNumber_ + 1;
     rowNumber_ = row.number;
@@ -619,13 +855,12 @@ class SheetDataScanner : public XmlStreamHandler {
 // Applies the records to the sheet.
 class SheetDataBuilder {
  public:
-  SheetDataBuilder(Sheet* sheet, const StyleTables& styles, const std::vector<std::u16string>& strings)
+  SheetDataBuilder(Sheet* sheet, StyleTables& styles, const std::vector<std::u16string>& strings)
       : sheet_(sheet), styles_(styles), strings_(strings) {
     // Cells without a style look as the file's first one says (a file's
     // unstyled cells sit at the bottom, ours in the middle): the sheet's own
     // style, so that no cell pays for it.
-    if (!styles.cellFormats.empty() && styles.cellFormats[0] != GetDefaultStyle())
-      sheet->SetStyle(*styles.cellFormats[0]);
+    if (styles.CellFormatCount() > 0 && styles.Style(0) != GetDefaultStyle()) sheet->SetStyle(*styles.Style(0));
   }
 
   void Apply(const CellChunk& chunk) {
@@ -635,7 +870,11 @@ class SheetDataBuilder {
       if (record.kind == CellRecord::kRow) {
         StartRow(record);
         if (row_) ReserveRow(records, i + 1);
-      } else if (row_ && record.number >= 0 && record.number < kXlsxMaxColumns) {
+      } else if (rowInSheet_ && record.number >= 0 && record.number < kXlsxMaxColumns) {
+        if (!row_) {
+          row_ = sheet_->GetRow(static_cast<int32_t>(rowNumber_));
+          ReserveRow(records, i);
+        }
         column_ = static_cast<int32_t>(record.number);
         FinishCell(record, chunk, row_->GetCell(column_));
       }
@@ -656,18 +895,28 @@ class SheetDataBuilder {
     if (last >= 0 && last < kXlsxMaxColumns) row_->ReserveCells(static_cast<int32_t>(last), count);
   }
 
+  // A row that holds no cell and shows nothing of its own (only empty or
+  // default attributes) gets no object: it would neither change the sheet's
+  // look nor its size. Its first cell makes it.
   void StartRow(const CellRecord& record) {
     rowNumber_ = record.number;
-    row_ = record.number >= 1 && record.number <= kXlsxMaxRows ? sheet_->GetRow(static_cast<int32_t>(record.number))
-                                                               : nullptr;
-    if (!row_) return;
-    if (record.height >= 0) row_->SetHeight(static_cast<int32_t>(std::lround(record.height / 0.75)), true);
+    row_ = nullptr;
+    rowInSheet_ = record.number >= 1 && record.number <= kXlsxMaxRows;
+    if (!rowInSheet_) return;
+    int32_t height = record.height >= 0 ? static_cast<int32_t>(std::lround(record.height / 0.75)) : -1;
+    bool sized = height >= 0 && (height != kDefaultRowHeight || record.customHeight);
+    const StyleRecord* style = record.style >= 0 ? styles_.Style(record.style) : nullptr;
+    if (style == sheet_->GetStyle()) style = nullptr;
+    if (!sized && !style && !record.hidden) return;
+    row_ = sheet_->GetRow(static_cast<int32_t>(record.number));
+    if (sized) row_->SetHeight(height, true);
+    if (style) row_->SetStyle(*style);
     if (record.hidden) row_->SetHidden(true);
   }
 
   void FinishCell(const CellRecord& r, const CellChunk& chunk, Cell* cell) {
-    if (r.style >= 0) SetStyleKeepingBorders(cell, *styles_.cellFormats[r.style]);
-    FormatId format = r.style >= 0 ? styles_.cellFormatIds[r.style] : kFormatGeneral;
+    if (r.style >= 0) SetStyleKeepingBorders(cell, *styles_.Style(r.style));
+    FormatId format = r.style >= 0 ? styles_.Format(r.style) : kFormatGeneral;
     std::string_view formula = chunk.Text(r.formula, r.formulaLength);
     std::string_view value = chunk.Text(r.value, r.valueLength);
 
@@ -781,10 +1030,11 @@ class SheetDataBuilder {
   }
 
   Sheet* sheet_;
-  const StyleTables& styles_;
+  StyleTables& styles_;
   const std::vector<std::u16string>& strings_;
   int64_t missingTexts_ = 0;
-  Row* row_ = nullptr;
+  Row* row_ = nullptr;  // null until the row needs its object
+  bool rowInSheet_ = false;
   int64_t rowNumber_ = 0;
   int32_t column_ = 0;
   struct SharedMaster {
@@ -1409,7 +1659,8 @@ std::unique_ptr<Workbook> Load(const PackageSource& source, Host* host, std::u16
   std::vector<SheetEntry> sheets;
   PartMap parts;
   std::map<std::string, int, std::less<>> mediaMembers;
-  std::unique_ptr<XmlDocument> workbookPart, workbookRels, styles, theme, contentTypes;
+  std::unique_ptr<XmlDocument> workbookPart, workbookRels, theme, contentTypes;
+  StyleTables tables;
   std::vector<std::u16string> strings;
   // Every member's name, to tell a part the package lacks from one it holds.
   std::unordered_set<std::string> members;
@@ -1434,17 +1685,16 @@ std::unique_ptr<Workbook> Load(const PackageSource& source, Host* host, std::u16
       XmlParser parser(ignored, "*", &handler);
       handler.SetParser(parser);
       if (!reader->ReadInto(parser)) lost.AddMember(name);
-    } else if (name == "xl/styles.xml" || name == "xl/workbook.xml" || name == kWorkbookRelationsName ||
-               name == "xl/theme/theme1.xml") {
+    } else if (name == "xl/styles.xml") {
+      if (!ReadStyles(*reader, tables)) lost.AddMember(name);
+    } else if (name == "xl/workbook.xml" || name == kWorkbookRelationsName || name == "xl/theme/theme1.xml") {
       // What was read before any damage is kept.
       bool whole = true;
       std::unique_ptr<XmlDocument> document = ParseMember(*reader, &whole);
       if (!whole) lost.AddMember(name);
       if (name == kWorkbookRelationsName) workbookRelsWhole = whole;
-      (name == "xl/styles.xml" ? styles
-       : name == "xl/workbook.xml" ? workbookPart
-       : name == "xl/theme/theme1.xml" ? theme
-                                       : workbookRels) = std::move(document);
+      (name == "xl/workbook.xml" ? workbookPart : name == "xl/theme/theme1.xml" ? theme : workbookRels) =
+          std::move(document);
     } else if (name == "[Content_Types].xml") {
       contentTypes = ParseMember(*reader);
     } else if (IsSheetPart(name)) {
@@ -1468,10 +1718,7 @@ std::unique_ptr<Workbook> Load(const PackageSource& source, Host* host, std::u16
   CheckListedParts(contentTypes.get(), members, lost);
   contentTypes.reset();
 
-  StyleTables tables;
   ReadTheme(theme.get(), tables);
-  ReadStyles(styles.get(), tables);
-  styles.reset();
   theme.reset();
 
   auto workbook = std::make_unique<Workbook>(Text("unknownName"), host);
@@ -1502,7 +1749,7 @@ std::unique_ptr<Workbook> Load(const PackageSource& source, Host* host, std::u16
       // One thread parses the worksheet while this one fills the sheet.
       XmlDocument worksheet;
       ChunkQueue queue;
-      SheetDataScanner scanner(queue, static_cast<int32_t>(tables.cellFormats.size()));
+      SheetDataScanner scanner(queue, tables.CellFormatCount());
       // The cells and the column spans stream past; neither is kept as a tree.
       XmlParser parser(worksheet, "sheetData|cols", &scanner);
       scanner.SetParser(parser);

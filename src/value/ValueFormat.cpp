@@ -1,6 +1,9 @@
 #include "value/ValueFormat.h"
 
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
 
 #include "context/ApplicationContext.h"
 #include "value/Date.h"
@@ -471,6 +474,25 @@ std::u16string ValueFormat::Render(const Value* value) const {
 const ValueFormat* FindValueFormat(FormatId id) {
   if (id < 200) return nullptr;
   return dynamic_cast<const ValueFormat*>(GetContext().GetRegisteredObject(id));
+}
+
+FormatId InternValueFormat(std::u16string_view code) {
+  // Ids are never handed back: files that share their formats, or a file that
+  // names one code many times, must not use them up.
+  static auto* ids = new std::unordered_map<std::u16string, FormatId>();
+  static bool full = false;
+  std::u16string key(code);
+  if (auto found = ids->find(key); found != ids->end()) return found->second;
+  if (full) return kFormatGeneral;
+  ApplicationContext& context = GetContext();
+  int32_t id = context.RegisterObject(std::make_unique<ValueFormat>(code));
+  if (id <= 0 || id > INT16_MAX) {
+    context.UnregisterObject(id);  // no value could name it
+    full = true;
+    return kFormatGeneral;
+  }
+  ids->emplace(std::move(key), static_cast<FormatId>(id));
+  return static_cast<FormatId>(id);
 }
 
 }  // namespace quadrell

@@ -91,5 +91,8 @@ class ValueFormat : public RegisteredObject {
 
 // The custom format registered under the id, or null.
 const ValueFormat* FindValueFormat(FormatId id);
+// The id of the custom format with this code, registered on first request and
+// shared by every later one; general once the 16-bit ids are used up.
+FormatId InternValueFormat(std::u16string_view code);
 
 }  // namespace quadrell

@@ -384,6 +384,78 @@ TEST(XlsxImport, ReverseSheetsAndOverlappingColumnSpans) {
   EXPECT_EQ(s->GetColumnWidth(16383), 14);
 }
 
+// Rows that hold nothing and show nothing of their own make no row objects and
+// do not stretch the sheet; a height, a hidden flag or a row style keeps its
+// row, and the row style comes back from a saved file.
+TEST(XlsxImport, EmptyRowsMakeNothingAndRowLooksAreKept) {
+  std::string styles =
+      "<styleSheet><fills><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"solid\">"
+      "<fgColor rgb=\"FFFF0000\"/></patternFill></fill></fills><cellXfs><xf/><xf fillId=\"1\"/></cellXfs></styleSheet>";
+  std::string rows =
+      "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+      "<row r=\"2\" spans=\"1:3\" s=\"1\" customFormat=\"0\" hidden=\"0\" ht=\"\" customHeight=\"0\"/>"
+      "<row r=\"3\" ht=\"30\" customHeight=\"1\"/>"
+      "<row r=\"4\" hidden=\"1\"/>"
+      "<row r=\"5\" s=\"1\" customFormat=\"1\"/>"
+      "<row r=\"6\" s=\"0\" customFormat=\"1\" ht=\"13.5\"/>"
+      "<row/><row/><row><c><v>9</v></c></row>"
+      "<row r=\"1000\"/><row r=\"1048576\" spans=\"1:1\"/>";
+  auto loaded = LoadXlsxFromMemory(Package({{"xl/worksheets/sheet1.xml", Sheet1(rows)}, {"xl/styles.xml", styles}}), nullptr);
+  ASSERT_TRUE(loaded);
+  std::string saved;
+  ASSERT_TRUE(SaveXlsxToMemory(*loaded, saved));
+  auto reloaded = LoadXlsxFromMemory(saved, nullptr);
+  ASSERT_TRUE(reloaded);
+  for (Workbook* book : {loaded.get(), reloaded.get()}) {
+    SCOPED_TRACE(book == loaded.get() ? "loaded" : "saved and loaded again");
+    Sheet* s = book->GetSheet(0);
+    for (int32_t nothing : {2, 6, 7, 8, 1000, 1048576}) EXPECT_FALSE(s->FindRow(nothing)) << nothing;
+    EXPECT_EQ(s->GetMaxRow(), 9);
+    EXPECT_EQ(s->GetUsedSize().row, 9);
+    EXPECT_EQ(TextAt(s, 9, 0), u"9");
+    ASSERT_TRUE(s->FindRow(3) && s->FindRow(4) && s->FindRow(5));
+    EXPECT_EQ(s->GetRowHeight(3), 40);
+    EXPECT_TRUE(s->FindRow(4)->IsHidden());
+    EXPECT_TRUE(s->FindRow(5)->HasStyle());
+    EXPECT_EQ(s->FindRow(5)->GetStyle()->fillColor, 0x0000FFu);
+  }
+}
+
+// The lists of a style sheet may come in any order and the theme after it;
+// a format code gets one id however often files name it, so loading never
+// uses the ids up.
+TEST(XlsxImport, StyleSheetInAnyOrderAndFormatCodesShareTheirIds) {
+  std::string styles =
+      "<styleSheet><cellXfs><xf/><xf numFmtId=\"164\" fontId=\"1\" fillId=\"1\"/><xf numFmtId=\"165\"/></cellXfs>"
+      "<fills><fill/><fill><patternFill patternType=\"solid\"><fgColor theme=\"4\"/></patternFill></fill></fills>"
+      "<fonts><font/><font><b/><color theme=\"4\"/></font></fonts>"
+      "<numFmts><numFmt numFmtId=\"164\" formatCode=\"0.0&quot; kg&quot;\"/>"
+      "<numFmt numFmtId=\"165\" formatCode=\"0.0&quot; kg&quot;\"/></numFmts></styleSheet>";
+  std::string theme =
+      "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:themeElements><a:clrScheme>"
+      "<a:dk1><a:sysClr lastClr=\"000000\"/></a:dk1><a:lt1><a:sysClr lastClr=\"FFFFFF\"/></a:lt1>"
+      "<a:dk2><a:srgbClr val=\"1F497D\"/></a:dk2><a:lt2><a:srgbClr val=\"EEECE1\"/></a:lt2>"
+      "<a:accent1><a:srgbClr val=\"4F81BD\"/></a:accent1></a:clrScheme></a:themeElements></a:theme>";
+  std::string bytes = Package({{"xl/styles.xml", styles},
+                               {"xl/worksheets/sheet1.xml",
+                                Sheet1("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>2</v></c><c r=\"B1\" s=\"2\"><v>3</v></c></row>")},
+                               {"xl/theme/theme1.xml", theme}});
+  auto first = LoadXlsxFromMemory(bytes, nullptr);
+  auto second = LoadXlsxFromMemory(bytes, nullptr);
+  ASSERT_TRUE(first && second);
+  Sheet* s = first->GetSheet(0);
+  const StyleRecord* style = s->GetCellDirect(1, 0)->GetStyle();
+  EXPECT_EQ(style->fillColor, 0xBD814Fu);
+  EXPECT_EQ(style->textColor, 0xBD814Fu);
+  EXPECT_TRUE(style->font->IsBold());
+  EXPECT_EQ(TextAt(s, 1, 0), u"2,0 kg");
+  FormatId id = s->GetCellDirect(1, 0)->GetValue()->Format();
+  EXPECT_GE(id, 200);
+  EXPECT_EQ(s->GetCellDirect(1, 1)->GetValue()->Format(), id);
+  EXPECT_EQ(second->GetSheet(0)->GetCellDirect(1, 0)->GetValue()->Format(), id);
+  EXPECT_EQ(TextAt(second->GetSheet(0), 1, 1), u"3,0 kg");
+}
+
 TEST(XlsxRoundTrip, AutoFilterWithItsValueList) {
   std::string rows;
   const char* values[] = {"kind", "x", "y", "x", "z"};
