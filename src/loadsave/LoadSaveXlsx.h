@@ -10,6 +10,7 @@
 
 namespace quadrell {
 
+class FileProgress;
 class Host;
 class Workbook;
 
@@ -17,14 +18,18 @@ class Workbook;
 // inflate to an absurd size, or holds no workbook. A damaged part (a sheet cut
 // short, shared strings that are not well-formed or too large) keeps what was
 // read before the damage: `damage` then names the part for the user to be
-// told; it is emptied otherwise.
-std::unique_ptr<Workbook> LoadXlsx(const std::string& path, Host* host, std::u16string* damage = nullptr);
+// told; it is emptied otherwise. With a progress, the rows read are reported
+// and a cancelled load gives null.
+std::unique_ptr<Workbook> LoadXlsx(const std::string& path, Host* host, std::u16string* damage = nullptr,
+                                   FileProgress* progress = nullptr);
 // The same over the bytes of a package in memory.
 std::unique_ptr<Workbook> LoadXlsxFromMemory(std::string_view bytes, Host* host, std::u16string* damage = nullptr);
 
 // Writes the package through a temporary file renamed over the target, so a
 // failure leaves an existing file as it was; false (with the reason) on failure.
-bool SaveXlsx(Workbook& workbook, const std::string& path, std::string* reason = nullptr);
+// With a progress, the rows written are reported, and a cancelled save writes nothing.
+bool SaveXlsx(Workbook& workbook, const std::string& path, std::string* reason = nullptr,
+              FileProgress* progress = nullptr);
 // The package's bytes.
 bool SaveXlsxToMemory(Workbook& workbook, std::string& bytes);
 
