@@ -4,7 +4,9 @@
 // for a save. The worker is held in the middle of its work through the
 // progress object, so the tests do not depend on how fast it runs.
 #include <QMessageBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -38,14 +40,16 @@ std::string CellText(int32_t row, int32_t column) {
   return column == 0 ? std::to_string(row) : "r" + std::to_string(row) + "c" + std::to_string(column);
 }
 
-// kRows rows of kColumns fields: numbers in column A, texts beside them.
-void WriteBigCsv(const std::string& path) {
+// Rows of kColumns fields: numbers in column A, texts beside them.
+void WriteCsv(const std::string& path, int32_t rows) {
   std::ofstream out(path, std::ios::binary);
-  for (int32_t r = 1; r <= kRows; ++r) {
+  for (int32_t r = 1; r <= rows; ++r) {
     for (int32_t c = 0; c < kColumns; ++c) out << (c ? ";" : "") << CellText(r, c);
     out << "\r\n";
   }
 }
+
+void WriteBigCsv(const std::string& path) { WriteCsv(path, kRows); }
 
 void WriteBigXlsx(const std::string& path) {
   PlainHost host;
@@ -62,11 +66,11 @@ void WriteBigXlsx(const std::string& path) {
 }
 
 // Every cell of the sheet holds what the generated file holds, and nothing else is there.
-void ExpectTheFileAsWritten(Sheet& sheet) {
+void ExpectTheFileAsWritten(Sheet& sheet, int32_t rows = kRows) {
   int mismatches = 0;
-  for (int32_t r = 1; r <= kRows + 2; ++r) {
+  for (int32_t r = 1; r <= std::max(rows + 2, 30); ++r) {
     for (int32_t c = 0; c <= kColumns; ++c) {
-      std::u16string expected = r <= kRows && c < kColumns ? Utf8ToUtf16(CellText(r, c)) : u"";
+      std::u16string expected = r <= rows && c < kColumns ? Utf8ToUtf16(CellText(r, c)) : u"";
       Row* row = sheet.FindRow(r);
       std::u16string input = row ? row->GetCellInput(c) : u"";
       if (input != expected && ++mismatches <= 5) ADD_FAILURE() << "row " << r << " column " << c;
@@ -123,6 +127,21 @@ class FileWorkTest : public test::SheetWindowTest {
                       {}, Qt::NoScrollPhase, false);
     QApplication::sendEvent(canvas, &wheel);
   }
+  // Input that waits in the queue while the interface thread is busy, as typing
+  // and clicks wait while a window is frozen.
+  void QueueInput() {
+    for (Qt::Key key : {Qt::Key_Z, Qt::Key_Z, Qt::Key_Return, Qt::Key_Delete}) {
+      QString text = key == Qt::Key_Z ? QStringLiteral("z") : QString();
+      QCoreApplication::postEvent(canvas, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+      QCoreApplication::postEvent(canvas, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+    }
+    QPointF at(clickAt_), global(canvas->mapToGlobal(clickAt_));
+    QCoreApplication::postEvent(canvas, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                        Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(canvas, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                        Qt::NoButton, Qt::NoModifier));
+    QCoreApplication::postEvent(canvas, new QKeyEvent(QEvent::KeyPress, Qt::Key_Y, Qt::NoModifier, QStringLiteral("y")));
+  }
   // Holds the worker once it has begun, fiddles, and lets it go once the panel shows.
   void FiddleUntilThePanelShows(FileProgress& progress) {
     progress.Hold();
@@ -169,6 +188,15 @@ TEST_F(FileWorkTest, InputWhileAWorkbookLoadsReachesNoCellAndThePanelShowsTheRow
     Key(Qt::Key_Return);
     EXPECT_EQ(Input(18, 5), u"after");
   }
+  // A small file is simply waited for; what was typed meanwhile is dropped,
+  // not applied to the sheet that then appears.
+  std::string small = folder.File("small.csv");
+  WriteCsv(small, 40);
+  QueueInput();
+  ASSERT_TRUE(OpenIntoWindow(*app, Utf8ToUtf16(small), 1));
+  test::Settle();
+  ExpectTheFileAsWritten(*sheet(), 40);
+  EXPECT_FALSE(container->GetWorkbook().IsModified());
 }
 
 TEST_F(FileWorkTest, CancellingALoadKeepsTheWindowsWorkbookAndSaysNothing) {

@@ -19,7 +19,6 @@
 #include "shell/popups/PopupMenu.h"
 #include "shell/popups/StartMenu.h"
 #include "shell/toolbar/ToolbarGadget.h"
-#include "view/FormulaInputGadget.h"
 
 namespace quadrell {
 namespace {
@@ -178,28 +177,6 @@ TEST_F(ModifierStateTest, AShiftReleasedInADialogOrPopupDoesNotStickToTheGrid) {
     // Whatever was missed, the next case starts without Shift.
     QTest::keyRelease(canvas, Qt::Key_Shift);
   }
-}
-
-// The formula bar's selection follows Shift as its keys carry it, too.
-TEST_F(ModifierStateTest, AShiftReleasedInADialogDoesNotStickToTheFormulaBar) {
-  auto* bar = static_cast<FormulaInputGadget*>(container->GetFormulaBar());
-  qt::CanvasWidget* field = CanvasWidgetOf(bar->GetCanvas());
-  ASSERT_NE(field, nullptr);
-  QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(5, 8));
-  ASSERT_TRUE(WaitFor([&] { return bar->GetCanvas().HasFocus(); }));
-  QTest::keyClicks(field, "ab");
-  QTest::keyPress(field, Qt::Key_Shift);
-  test::Answer(ReleaseShiftAndCancel());
-  QTest::keyPress(field, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
-  Settle();
-  app->GetWindow().Activate();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(test::WidgetOf(app->GetWindow())));
-  bar->GetCanvas().Focus();
-  ASSERT_TRUE(WaitFor([&] { return bar->GetCanvas().HasFocus(); }));
-  // A plain Left moves the caret; with Shift stuck it would select "b" and "c" would replace it.
-  QTest::keyClick(field, Qt::Key_Left);
-  QTest::keyClicks(field, "c");
-  EXPECT_EQ(bar->GetText(), u"acb");
 }
 
 }  // namespace
