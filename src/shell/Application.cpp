@@ -224,8 +224,8 @@ void Application::SetFileWork(FileProgress* progress, bool cancelOnClose) {
 }
 
 void Application::OnTimer() {
-  // A close asked for while work ran is answered once nothing waits any more
-  // (the timer is still for the work, and a dialog's caller still holds the window).
+  // A close asked for while work ran is answered now (no tick comes during
+  // work); not while a dialog is open, whose caller may still hold the window.
   if (closeAsked_ && !IsDialogOpen()) {
     closeAsked_ = false;
     RequestClose(*this);
