@@ -42,7 +42,9 @@ bool OpenAtStart(Application& application, const std::string& path, bool reportF
     }
     return OpenTextDocumentInto(application, file);
   }
-  // Read off the interface thread: the window is up and shows the progress.
+  // Read off the interface thread while the window shows the progress: it is
+  // laid out and painted first, as it takes no resize while the work runs.
+  WaitUntilPainted(application.GetWindow(), 2000);
   LoadedWorkbook loaded = LoadForWindow(application, file, 0);
   if (loaded.cancelled) return false;
   if (!loaded.workbook) {
