@@ -26,8 +26,6 @@ void RunAndWait(const std::function<void()>& work, const WaitOptions& options, c
 
 // True on any thread while RunAndWait waits for work.
 bool IsWaitingForWork();
-// The thread that waits: the interface thread while work runs.
-bool IsWaitingThread();
 
 // For the window system's implementation of RunAndWait.
 void SetWaitingForWork(bool waiting);

@@ -52,7 +52,7 @@ TEST(BackgroundWorkTest, WhileWorkRunsOnlyThePanelTakesInputAndTheRestWaitsForIt
     while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }, WaitOptions{.blockMilliseconds = 0, .tickMilliseconds = 10}, [&] {
     if (++ticks == 1) {
-      waiting = IsWaitingForWork() && IsWaitingThread();
+      waiting = IsWaitingForWork();
       timerTicks = main.events.timerTicks;
       QTest::keyClicks(target, "ab");
       QTest::keyClick(target, Qt::Key_Return);
