@@ -508,8 +508,9 @@ std::unique_ptr<Formula> CompileFormula(std::u16string_view text, Sheet* sheet, 
   std::unique_ptr<FormulaNode> root;
   bool whole = true;
   if (sheet) {
-    // Compiling does not nest, so one list serves every formula and keeps its storage.
-    static TokenList tokens;
+    // Compiling does not nest, so one list per thread serves every formula and
+    // keeps its storage (a file may be read on a thread of its own).
+    static thread_local TokenList tokens;
     Tokenize(text, language, tokens);
     root = ParseFormula(tokens, sheet, language, &whole);
   }

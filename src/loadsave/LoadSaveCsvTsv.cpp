@@ -14,6 +14,7 @@
 
 #include "context/ApplicationContext.h"
 #include "loadsave/Container.h"
+#include "loadsave/FileProgress.h"
 #include "model/Cell.h"
 #include "model/Row.h"
 #include "model/Sheet.h"
@@ -249,13 +250,15 @@ struct Reading {
 };
 
 // Lines and fields beyond the grid are not read; true when there were any.
+// A cancelled progress ends the reading where it is.
 template <typename Fill>
-bool ReadRows(LineSource& source, Sheet& sheet, Fill fill) {
+bool ReadRows(LineSource& source, Sheet& sheet, Fill fill, FileProgress* progress) {
   DeferredRecalculation deferred;
   Reading reading{source, {}, {}, {}};
   int32_t rowNumber = 1;
   while (reading.source.Next(reading.raw, reading.ending)) {
     if (rowNumber > kSheetRows) return true;
+    if (progress && rowNumber % 1024 == 0 && !progress->Advance(1024)) return false;
     reading.line = Utf8ToUtf16(reading.raw);
     fill(sheet.GetRow(rowNumber++), reading);
   }
@@ -326,10 +329,12 @@ void FillCsvRow(Row* row, Reading& reading) {
   }
 }
 
-bool ReadCsvLines(LineSource& source, Sheet& sheet) { return ReadRows(source, sheet, FillCsvRow); }
+bool ReadCsvLines(LineSource& source, Sheet& sheet, FileProgress* progress) {
+  return ReadRows(source, sheet, FillCsvRow, progress);
+}
 
 // Fields are separated by tabs; nothing is quoted.
-bool ReadTsvLines(LineSource& source, Sheet& sheet) {
+bool ReadTsvLines(LineSource& source, Sheet& sheet, FileProgress* progress) {
   return ReadRows(source, sheet, [](Row* row, Reading& reading) {
     std::u16string_view line = reading.line;
     int32_t column = 0;
@@ -340,13 +345,13 @@ bool ReadTsvLines(LineSource& source, Sheet& sheet) {
       if (tab == std::u16string_view::npos) return;
       start = tab + 1;
     }
-  });
+  }, progress);
 }
 
-using Reader = bool (*)(LineSource&, Sheet&);
+using Reader = bool (*)(LineSource&, Sheet&, FileProgress*);
 
 std::unique_ptr<Workbook> Load(Host* host, const std::string& fileName, std::string* error, std::u16string* damage,
-                               Reader read) {
+                               Reader read, FileProgress* progress) {
   if (damage) damage->clear();
   auto workbook = std::make_unique<Workbook>(Utf8ToUtf16(fileName), host);
   auto fail = [&](int code) {
@@ -362,14 +367,15 @@ std::unique_ptr<Workbook> Load(Host* host, const std::string& fileName, std::str
     return fail(code);
   }
   std::optional<LineSource> source(std::in_place, fd);
-  bool beyondGrid = read(*source, *workbook->GetActiveSheet());
-  if (source->NeedsRestart()) {
+  bool beyondGrid = read(*source, *workbook->GetActiveSheet(), progress);
+  if (source->NeedsRestart() && !(progress && progress->Cancelled())) {
     // No UTF-8 after all: the whole file again, as Windows-1252.
     workbook = std::make_unique<Workbook>(Utf8ToUtf16(fileName), host);
     source.emplace(fd, true);
-    beyondGrid = read(*source, *workbook->GetActiveSheet());
+    beyondGrid = read(*source, *workbook->GetActiveSheet(), progress);
   }
   ::close(fd);
+  if (progress && progress->Cancelled()) return nullptr;
   if (source->Error() != 0) return fail(source->Error());
   if (beyondGrid && damage) *damage = Text("loadBeyondGrid");
   // Nothing is lost, but the user should know how the text was taken (and
@@ -473,16 +479,19 @@ void RenderRows(const Sheet& sheet, int32_t first, int32_t last, char separator,
 
 // A big sheet's rows are rendered in blocks on two threads, every other block
 // on a helper, and written in order; rendering only reads the model.
+// A cancelled progress ends the writing after a block.
 template <typename Flush>
-void Write(Sheet& sheet, char separator, AppendField appendField, Flush&& flush) {
+void Write(Sheet& sheet, char separator, AppendField appendField, Flush&& flush, FileProgress* progress = nullptr) {
   int32_t lastRow = 0;
   sheet.ForEachRow([&](int32_t r, const Row& row) {
     if (r > lastRow && r <= sheet.GetMaxRow() && LastHeldColumn(row) >= 0) lastRow = r;
   });
+  if (progress) progress->SetTotal(lastRow);
   constexpr int32_t kBlockRows = 4096;
   std::string out;
   if (lastRow < 4 * kBlockRows) {
     RenderRows(sheet, 1, lastRow, separator, appendField, out, flush);
+    if (progress && !progress->Advance(lastRow)) return;
     flush(out);
     return;
   }
@@ -523,6 +532,7 @@ void Write(Sheet& sheet, char separator, AppendField appendField, Flush&& flush)
     ~Join() { (*this)(); }
   } join{odd, helper};
   for (int32_t block = 0; block < blocks; ++block) {
+    if (progress && block > 0 && !progress->Advance(kBlockRows)) break;
     if (block % 2 == 0) {
       RenderRows(sheet, firstOf(block), lastOf(block), separator, appendField, out, flush);
       continue;
@@ -550,9 +560,15 @@ std::string WriteAll(Sheet& sheet, char separator, AppendField appendField) {
 }
 
 // Written piece by piece, so a big sheet's text is never held whole.
-bool Save(Sheet& sheet, char separator, AppendField appendField, const std::string& fileName, std::string* error) {
+bool Save(Sheet& sheet, char separator, AppendField appendField, const std::string& fileName, std::string* error,
+          FileProgress* progress) {
   AtomicFileWriter file(fileName);
-  Write(sheet, separator, appendField, [&](const std::string& piece) { file.Write(piece); });
+  Write(sheet, separator, appendField, [&](const std::string& piece) { file.Write(piece); }, progress);
+  // Cancelled: the temporary file goes and the target stays as it was.
+  if (progress && progress->Cancelled()) {
+    if (error) *error = "cancelled";
+    return false;
+  }
   std::string reason;
   if (file.Commit(&reason)) return true;
   if (error) *error = reason;
@@ -576,12 +592,12 @@ std::u16string QuoteCsvField(std::u16string_view text) {
 
 void ReadCsv(Sheet& sheet, std::string_view text) {
   LineSource source(text);
-  ReadCsvLines(source, sheet);
+  ReadCsvLines(source, sheet, nullptr);
 }
 
 void ReadTsv(Sheet& sheet, std::string_view text) {
   LineSource source(text);
-  ReadTsvLines(source, sheet);
+  ReadTsvLines(source, sheet, nullptr);
 }
 
 std::string WriteCsv(Sheet& sheet) { return WriteAll(sheet, ';', AppendCsvField); }
@@ -590,20 +606,30 @@ std::string WriteTsv(Sheet& sheet) { return WriteAll(sheet, '\t', AppendTsvField
 
 std::unique_ptr<Workbook> LoadCsv(Host* host, const std::string& fileName, std::string* error,
                                   std::u16string* damage) {
-  return Load(host, fileName, error, damage, ReadCsvLines);
+  return Load(host, fileName, error, damage, ReadCsvLines, nullptr);
+}
+
+std::unique_ptr<Workbook> LoadCsv(Host* host, const std::string& fileName, std::string* error,
+                                  std::u16string* damage, FileProgress* progress) {
+  return Load(host, fileName, error, damage, ReadCsvLines, progress);
 }
 
 std::unique_ptr<Workbook> LoadTsv(Host* host, const std::string& fileName, std::string* error,
                                   std::u16string* damage) {
-  return Load(host, fileName, error, damage, ReadTsvLines);
+  return Load(host, fileName, error, damage, ReadTsvLines, nullptr);
 }
 
-bool SaveCsv(Sheet& sheet, const std::string& fileName, std::string* error) {
-  return Save(sheet, ';', AppendCsvField, fileName, error);
+std::unique_ptr<Workbook> LoadTsv(Host* host, const std::string& fileName, std::string* error,
+                                  std::u16string* damage, FileProgress* progress) {
+  return Load(host, fileName, error, damage, ReadTsvLines, progress);
 }
 
-bool SaveTsv(Sheet& sheet, const std::string& fileName, std::string* error) {
-  return Save(sheet, '\t', AppendTsvField, fileName, error);
+bool SaveCsv(Sheet& sheet, const std::string& fileName, std::string* error, FileProgress* progress) {
+  return Save(sheet, ';', AppendCsvField, fileName, error, progress);
+}
+
+bool SaveTsv(Sheet& sheet, const std::string& fileName, std::string* error, FileProgress* progress) {
+  return Save(sheet, '\t', AppendTsvField, fileName, error, progress);
 }
 
 }  // namespace quadrell

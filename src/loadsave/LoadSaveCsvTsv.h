@@ -11,6 +11,7 @@
 
 namespace quadrell {
 
+class FileProgress;
 class Host;
 class Sheet;
 class Workbook;
@@ -24,11 +25,20 @@ std::unique_ptr<Workbook> LoadCsv(Host* host, const std::string& fileName, std::
                                   std::u16string* damage = nullptr);
 std::unique_ptr<Workbook> LoadTsv(Host* host, const std::string& fileName, std::string* error = nullptr,
                                   std::u16string* damage = nullptr);
+// The same reporting the rows read to the progress; a cancelled load gives null.
+std::unique_ptr<Workbook> LoadCsv(Host* host, const std::string& fileName, std::string* error,
+                                  std::u16string* damage, FileProgress* progress);
+std::unique_ptr<Workbook> LoadTsv(Host* host, const std::string& fileName, std::string* error,
+                                  std::u16string* damage, FileProgress* progress);
 
 // Write through a temporary file renamed over the target, so an old file
-// stays as it was when writing fails; false then, with the reason.
-bool SaveCsv(Sheet& sheet, const std::string& fileName, std::string* error = nullptr);
-bool SaveTsv(Sheet& sheet, const std::string& fileName, std::string* error = nullptr);
+// stays as it was when writing fails; false then, with the reason. With a
+// progress the rows written are reported, and a cancelled save leaves the
+// old file as it was.
+bool SaveCsv(Sheet& sheet, const std::string& fileName, std::string* error = nullptr,
+             FileProgress* progress = nullptr);
+bool SaveTsv(Sheet& sheet, const std::string& fileName, std::string* error = nullptr,
+             FileProgress* progress = nullptr);
 
 // The text as it stands in a CSV field: enclosed in double quotes, with its
 // quotes doubled, when it holds ";", a double quote or a line break.

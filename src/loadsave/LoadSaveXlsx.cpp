@@ -17,6 +17,7 @@
 #include "context/ApplicationContext.h"
 #include "formula/FileTranslation.h"
 #include "loadsave/Container.h"
+#include "loadsave/FileProgress.h"
 #include "loadsave/XlsxCharts.h"
 #include "loadsave/XlsxCommon.h"
 #include "loadsave/XlsxDamage.h"
@@ -724,7 +725,8 @@ class SheetDataScanner : public XmlStreamHandler {
 
   // Hands on what is left; the queue is closed by the caller.
   void Flush() {
-    if (!chunk_.records.empty()) queue_.Push(std::move(chunk_));
+    // A consumer that stopped taking chunks (the load was cancelled) wants no more parsing.
+    if (!chunk_.records.empty() && !queue_.Push(std::move(chunk_)) && parser_) parser_->Stop();
     chunk_ = CellChunk();
   }
 
@@ -1651,7 +1653,8 @@ void CheckListedParts(const XmlDocument* contentTypes, const std::unordered_set<
   }
 }
 
-std::unique_ptr<Workbook> Load(const PackageSource& source, Host* host, std::u16string* damage) {
+std::unique_ptr<Workbook> Load(const PackageSource& source, Host* host, std::u16string* damage,
+                               FileProgress* progress = nullptr) {
   if (damage) damage->clear();
   std::unique_ptr<PackageReader> reader = source.Open();
   if (!reader) return nullptr;
@@ -1761,8 +1764,14 @@ std::unique_ptr<Workbook> Load(const PackageSource& source, Host* host, std::u16
       });
       SheetDataBuilder builder(sheet, tables, strings);
       CellChunk chunk;
-      while (queue.Pop(chunk)) builder.Apply(chunk);
+      while (queue.Pop(chunk)) {
+        builder.Apply(chunk);
+        auto rows = std::count_if(chunk.records.begin(), chunk.records.end(),
+                                  [](const CellRecord& r) { return r.kind == CellRecord::kRow; });
+        if (progress && !progress->Advance(rows)) queue.Stop();
+      }
       parsing.join();
+      if (progress && progress->Cancelled()) return nullptr;
       if (reader->Broken()) return nullptr;
       ReadColumnWidths(sheet, scanner.Columns());
       CountLostCells(sheet, entry, scanner, builder, lost);
@@ -1793,10 +1802,11 @@ std::unique_ptr<Workbook> Load(const PackageSource& source, Host* host, std::u16
 
 }  // namespace
 
-std::unique_ptr<Workbook> LoadXlsx(const std::string& path, Host* host, std::u16string* damage) {
+std::unique_ptr<Workbook> LoadXlsx(const std::string& path, Host* host, std::u16string* damage,
+                                   FileProgress* progress) {
   PackageSource source;
   source.path = &path;
-  return Load(source, host, damage);
+  return Load(source, host, damage, progress);
 }
 
 std::unique_ptr<Workbook> LoadXlsxFromMemory(std::string_view bytes, Host* host, std::u16string* damage) {

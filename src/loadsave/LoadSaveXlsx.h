@@ -10,6 +10,7 @@
 
 namespace quadrell {
 
+class FileProgress;
 class Host;
 class Workbook;
 
@@ -19,8 +20,10 @@ class Workbook;
 // CRC-32) or missing where the package lists or refers to them, and cells
 // that cannot be placed, are left out, keeping what was read before the
 // damage: `damage` then says for the user what was left out; it is emptied
-// otherwise.
-std::unique_ptr<Workbook> LoadXlsx(const std::string& path, Host* host, std::u16string* damage = nullptr);
+// otherwise. With a progress, the rows read are reported and a cancelled load
+// gives null.
+std::unique_ptr<Workbook> LoadXlsx(const std::string& path, Host* host, std::u16string* damage = nullptr,
+                                   FileProgress* progress = nullptr);
 // The same over the bytes of a package in memory.
 std::unique_ptr<Workbook> LoadXlsxFromMemory(std::string_view bytes, Host* host, std::u16string* damage = nullptr);
 
@@ -28,8 +31,10 @@ std::unique_ptr<Workbook> LoadXlsxFromMemory(std::string_view bytes, Host* host,
 // failure leaves an existing file as it was; false (with the reason) on failure.
 // Nothing is written that the reader would refuse: a workbook holding a cell
 // text beyond a reader's bound, or more styles, comments, links, merged areas
-// or filter values than a part can carry, is refused with the reason.
-bool SaveXlsx(Workbook& workbook, const std::string& path, std::string* reason = nullptr);
+// or filter values than a part can carry, is refused with the reason. With a
+// progress, the rows written are reported, and a cancelled save writes nothing.
+bool SaveXlsx(Workbook& workbook, const std::string& path, std::string* reason = nullptr,
+              FileProgress* progress = nullptr);
 // The package's bytes.
 bool SaveXlsxToMemory(Workbook& workbook, std::string& bytes, std::string* reason = nullptr);
 

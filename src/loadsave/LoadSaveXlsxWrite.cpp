@@ -9,6 +9,7 @@
 
 #include "context/ApplicationContext.h"
 #include "loadsave/Container.h"
+#include "loadsave/FileProgress.h"
 #include "loadsave/LoadSaveXlsx.h"
 #include "loadsave/XlsxCommon.h"
 #include "model/Cell.h"
@@ -473,7 +474,12 @@ struct PendingCell {
 
 class Writer {
  public:
-  Writer(Workbook& workbook) : workbook_(workbook) {}
+  Writer(Workbook& workbook, FileProgress* progress = nullptr) : workbook_(workbook), progress_(progress) {
+    if (!progress) return;
+    int64_t rows = 0;
+    for (int32_t i = 0; i < workbook.GetSheetCount(); ++i) rows += workbook.GetSheet(i)->GetMaxRow();
+    progress->SetTotal(rows);
+  }
 
   // Why the workbook was not written, when it holds what a reader would refuse.
   const std::u16string& Refusal() const { return refusal_; }
@@ -805,6 +811,8 @@ class Writer {
     w.Start("sheetData");
     std::vector<PendingCell> pending;
     for (int32_t r = 1; r <= sheet->GetMaxRow(); ++r) {
+      // A cancelled save ends here; the package is never written.
+      if (progress_ && r % 1024 == 0 && !progress_->Advance(1024)) return false;
       Row* row = sheet->FindRow(r);
       if (!row) continue;
       pending.clear();
@@ -1103,6 +1111,7 @@ class Writer {
   Workbook& workbook_;
   std::u16string refusal_;
   uint64_t inflated_ = 0;  // the members' bytes so far
+  FileProgress* progress_;
   std::vector<int> commentSheets_;  // numbers of the sheets with comments
   StyleRegistry styles_;
   SharedStrings strings_;
@@ -1125,11 +1134,19 @@ bool SaveXlsxToMemory(Workbook& workbook, std::string& bytes, std::string* reaso
   return package.Finish(bytes);
 }
 
-bool SaveXlsx(Workbook& workbook, const std::string& path, std::string* reason) {
+bool SaveXlsx(Workbook& workbook, const std::string& path, std::string* reason, FileProgress* progress) {
   PackageWriter package;
-  Writer writer(workbook);
+  Writer writer(workbook, progress);
   if (!writer.Write(package)) {
-    if (reason) *reason = writer.Refusal().empty() ? "the package could not be built" : Utf16ToUtf8(writer.Refusal());
+    if (reason) {
+      *reason = progress && progress->Cancelled() ? "cancelled"
+                : writer.Refusal().empty()         ? "the package could not be built"
+                                                   : Utf16ToUtf8(writer.Refusal());
+    }
+    return false;
+  }
+  if (progress && progress->Cancelled()) {
+    if (reason) *reason = "cancelled";
     return false;
   }
   return package.WriteFile(path, reason);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -12,6 +13,8 @@ namespace quadrell {
 namespace {
 
 struct FontTables {
+  // A file read on another thread asks for its fonts too.
+  std::mutex mutex;
   std::unordered_map<std::u16string, std::unique_ptr<FontRecord>> fonts;
   std::vector<std::u16string> faces;
   std::unordered_map<std::u16string, int32_t> positions;
@@ -53,6 +56,7 @@ const FontRecord* GetFont(std::u16string_view face, int32_t size, uint32_t flags
   key += u'_';
   AppendDecimal(key, flags);
   FontTables& tables = Tables();
+  std::lock_guard lock(tables.mutex);
   auto found = tables.fonts.find(key);
   if (found != tables.fonts.end()) return found->second.get();
   auto record = std::make_unique<FontRecord>();

@@ -58,6 +58,8 @@ class Workbook {
   // 0-based position, -1 when not listed.
   int32_t IndexOfSheet(const Sheet* sheet) const;
   Host* GetHost() const { return host_; }
+  // A workbook read on another thread with a host of its own goes to its window's.
+  void SetHost(Host* host) { host_ = host; }
   // What the reader of a file could not keep as it was (charts of other
   // kinds), for the window to say once; empty otherwise.
   const std::u16string& GetLoadNotice() const { return loadNotice_; }

@@ -2,6 +2,7 @@
 
 
 #include <map>
+#include <mutex>
 #include <optional>
 
 #include "context/ApplicationContext.h"
@@ -22,7 +23,10 @@ namespace quadrell {
 // Records live for the rest of the process: cells, undo actions and views may
 // all still point at a record whose comment was deleted.
 CommentRecord* KeepRecord(std::unique_ptr<CommentRecord> record) {
+  // A file read on another thread keeps its comments here too.
+  static std::mutex mutex;
   static std::vector<std::unique_ptr<CommentRecord>> records;
+  std::lock_guard lock(mutex);
   records.push_back(std::move(record));
   return records.back().get();
 }

@@ -3,6 +3,7 @@
 // each is placed at pixel coordinates inside a parent (a window, a container,
 // a scroll area or a tab page) and reports its events to its creator.
 // Destroying a control removes it from the screen.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -69,6 +70,10 @@ struct KeyModifiers {
   bool shift = false;
   bool control = false;
 };
+// What the key, mouse or wheel event being delivered to a canvas carries
+// (every one of them carries its own); none outside such an event. Views ask
+// here instead of following key-down and key-up of Shift, whose release may
+// go to a dialog or popup and never reach them.
 KeyModifiers CurrentKeyModifiers();
 
 enum class PointerShape { Arrow, Cross, ResizeUpDown, ResizeLeftRight };
@@ -159,6 +164,16 @@ class TabPanel : public Control {
 
 class HyperlinkLabel : public Control {};
 
+// A framed box above the other controls of its parent: a line of text, a
+// progress bar and a button (long work and its cancel button). Its button
+// takes clicks also while the interface waits for work on another thread.
+class ProgressPanel : public Control {
+ public:
+  virtual void SetText(std::u16string_view text) = 0;
+  // done of total; a total of 0 (the size of the work is not known) shows a busy bar.
+  virtual void SetProgress(int64_t done, int64_t total) = 0;
+};
+
 std::unique_ptr<CanvasControl> CreateCanvasControl(ControlParent& parent, const Rect& bounds, CanvasEvents& events,
                                                    CanvasOptions options = {});
 // A picture; onClick may be empty.
@@ -182,6 +197,8 @@ std::unique_ptr<ScrollBar> CreateScrollBar(ControlParent& parent, const Rect& bo
 std::unique_ptr<Panel> CreatePanel(ControlParent& parent, const Rect& bounds);
 std::unique_ptr<ScrollArea> CreateScrollArea(ControlParent& parent, const Rect& bounds);
 std::unique_ptr<TabPanel> CreateTabPanel(ControlParent& parent, const Rect& bounds);
+std::unique_ptr<ProgressPanel> CreateProgressPanel(ControlParent& parent, const Rect& bounds,
+                                                   std::u16string_view buttonText, std::function<void()> onButton);
 // Blue text; a click opens the address with its default handler.
 std::unique_ptr<HyperlinkLabel> CreateHyperlinkLabel(ControlParent& parent, const Rect& bounds,
                                                      std::u16string_view text, std::u16string_view address);

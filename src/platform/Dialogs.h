@@ -35,5 +35,7 @@ std::optional<std::u16string> AskText(const Window* owner, std::u16string_view t
                                       std::u16string_view initial);
 // The colour chosen, or nothing when cancelled.
 std::optional<Colour> ChooseColour(const Window* owner, Colour initial);
+// A dialog waits for the user's answer now (its caller is still waiting too).
+bool IsDialogOpen();
 
 }  // namespace quadrell

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "context/ApplicationContext.h"
+#include "loadsave/FileProgress.h"
 #include "model/Action.h"
 #include "model/Cell.h"
 #include "model/Range.h"
@@ -12,6 +13,8 @@
 #include "model/Sheet.h"
 #include "model/Util.h"
 #include "model/Workbook.h"
+#include "platform/BackgroundWork.h"
+#include "platform/Dialogs.h"
 #include "platform/Keys.h"
 #include "value/Value.h"
 #include "platform/WindowSystem.h"
@@ -215,12 +218,32 @@ void Application::Layout() {
   }
 }
 
+void Application::SetFileWork(FileProgress* progress, bool cancelOnClose) {
+  fileWork_ = progress;
+  cancelOnClose_ = cancelOnClose;
+}
+
 void Application::OnTimer() {
+  // A close asked for while work ran is answered now (no tick comes during
+  // work); not while a dialog is open, whose caller may still hold the window.
+  if (closeAsked_ && !IsDialogOpen()) {
+    closeAsked_ = false;
+    RequestClose(*this);
+    return;
+  }
   container_->BlinkCarets();
   RecoveryTick(*this);
 }
 
-void Application::OnCloseRequested() { RequestClose(*this); }
+void Application::OnCloseRequested() {
+  if (IsWaitingForWork()) {
+    // Only noted: the work's caller still holds this window.
+    closeAsked_ = true;
+    if (fileWork_ && cancelOnClose_) fileWork_->Cancel();
+    return;
+  }
+  RequestClose(*this);
+}
 
 void Application::OnFilesDropped(const std::vector<std::u16string>& paths, Point at) {
   // Workbook and text files open in windows of their own; pictures land on the sheet.

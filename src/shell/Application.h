@@ -43,6 +43,7 @@ enum MenuEvent : int {
   kEventCommandMenu = 19,
 };
 
+class FileProgress;
 class StartMenu;
 
 // The open find dialog of a sheet window (the dialogs module makes it).
@@ -92,6 +93,11 @@ class Application : public Host, private WindowEvents {
   std::unique_ptr<StartMenu>& StartMenuSlot() { return startMenu_; }
   StartMenu* GetStartMenu() const { return startMenu_.get(); }
 
+  // Work on the window's file runs on another thread (null: none now). The
+  // close box meanwhile cancels a load (cancelOnClose) or waits for a save,
+  // and the close is asked for once the work is over.
+  void SetFileWork(FileProgress* progress, bool cancelOnClose);
+
   // Host
   std::u16string_view FormulaLanguage() const override;
   void Refresh() override { RefreshViews(true); }
@@ -117,6 +123,9 @@ class Application : public Host, private WindowEvents {
   std::vector<std::unique_ptr<Toolbox>> toolboxes_;
   int toolboxWidth_ = 0;
   mutable std::u16string language_;
+  FileProgress* fileWork_ = nullptr;
+  bool cancelOnClose_ = false;
+  bool closeAsked_ = false;
 };
 
 // The open windows, oldest first.

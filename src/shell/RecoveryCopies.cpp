@@ -13,6 +13,7 @@
 #include "platform/Files.h"
 #include "shell/Application.h"
 #include "shell/commands/CommandSupport.h"
+#include "shell/commands/FileCommands.h"
 #include "value/Unicode.h"
 #include "view/SheetContainer.h"
 
@@ -177,10 +178,11 @@ int OfferRecoveryCopies() {
   int opened = 0;
   for (const std::string& path : orphans) {
     Application& application = Application::Create(kKindSheet);
-    std::unique_ptr<Workbook> workbook = LoadXlsx(path, &application);
+    LoadedWorkbook loaded = LoadForWindow(application, Utf8ToUtf16(path), 0);
+    std::unique_ptr<Workbook> workbook = std::move(loaded.workbook);
     if (!workbook) {
       application.Close();
-      ShowError(owner, Text("errorOpenFile"), Text("errorOpenFileMsg"));
+      if (!loaded.cancelled) ShowError(owner, Text("errorOpenFile"), Text("errorOpenFileMsg"));
       continue;
     }
     // Recovered work is unsaved work: it keeps its copy until saved or given up.

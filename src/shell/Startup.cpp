@@ -42,15 +42,19 @@ bool OpenAtStart(Application& application, const std::string& path, bool reportF
     }
     return OpenTextDocumentInto(application, file);
   }
-  std::u16string damage;
-  std::unique_ptr<Workbook> workbook = LoadWorkbookFile(file, 0, &application, nullptr, &damage);
-  if (!workbook) {
+  // Read off the interface thread while the window shows the progress: it is
+  // laid out and painted first, as it takes no resize while the work runs.
+  WaitUntilPainted(application.GetWindow(), 2000);
+  LoadedWorkbook loaded = LoadForWindow(application, file, 0);
+  if (loaded.cancelled) return false;
+  if (!loaded.workbook) {
     std::fprintf(stderr, "quadrell: %s could not be opened\n", path.c_str());
     if (reportFailure) ShowError(&application.GetWindow(), Text("errorOpenFile"), Text("errorOpenFileMsg"));
     return false;
   }
+  std::u16string damage = loaded.damage;
   // The file becomes the window's: its title shows it and Ctrl+S writes back to it.
-  static_cast<SheetContainer&>(application.GetContainer()).SetWorkbook(std::move(workbook));
+  static_cast<SheetContainer&>(application.GetContainer()).SetWorkbook(std::move(loaded.workbook));
   application.GetWindow().SetTitle(WindowTitle(file));
   GetContext().AddRecentFile(file);
   application.RefreshViews(true);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -319,8 +320,12 @@ const Value* EmptyValue() {
 }
 
 std::u16string_view Value::NumberText() const {
-  // Kept for the rest of the process, as the records are.
+  // Kept for the rest of the process, as the records are. Writers render
+  // cells on two threads at once (a big CSV), so the table is locked; the
+  // texts themselves never move.
   static auto* texts = new std::unordered_map<const Value*, std::u16string>();
+  static std::mutex mutex;
+  std::lock_guard lock(mutex);
   auto [it, added] = texts->try_emplace(this);
   if (added) it->second = GeneralForm16(Number());
   return it->second;

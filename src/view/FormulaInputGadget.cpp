@@ -377,6 +377,8 @@ void FormulaInputGadget::OnCharacter(char16_t character) {
 void FormulaInputGadget::OnKeyDown(int key) {
   FunctionSuggestions* suggestions = GetFunctionSuggestions();
   const int length = static_cast<int>(text_.size());
+  // Shift as this key carries it, never as remembered from an earlier key.
+  const bool shift = CurrentKeyModifiers().shift;
   switch (key) {
     case kKeyBackspace:
       DeleteCharacter(false);
@@ -387,28 +389,25 @@ void FormulaInputGadget::OnKeyDown(int key) {
     case kKeyLeft: {
       int to = caret_ - 1;
       if (to > 0 && IsLowSurrogate(text_[static_cast<size_t>(to)]) && IsHighSurrogate(text_[static_cast<size_t>(to) - 1])) --to;
-      MoveCaret(std::max(to, 0), shiftDown_);
+      MoveCaret(std::max(to, 0), shift);
       break;
     }
     case kKeyRight: {
       int to = caret_ + 1;
       if (to < length && IsLowSurrogate(text_[static_cast<size_t>(to)]) && IsHighSurrogate(text_[static_cast<size_t>(to) - 1])) ++to;
-      MoveCaret(std::min(to, length), shiftDown_);
+      MoveCaret(std::min(to, length), shift);
       break;
     }
     case kKeyHome:
     case kKeyEnd:
       if (suggestions) suggestions->CloseSuggestions();
-      MoveCaret(key == kKeyHome ? 0 : length, shiftDown_);
+      MoveCaret(key == kKeyHome ? 0 : length, shift);
       break;
     case kKeyDown:
       if (suggestions) suggestions->SelectNextSuggestion();
       break;
     case kKeyUp:
       if (suggestions) suggestions->SelectPreviousSuggestion();
-      break;
-    case kKeyShift:
-      shiftDown_ = true;
       break;
     case kKeyEscape:
       Escape();
@@ -418,15 +417,11 @@ void FormulaInputGadget::OnKeyDown(int key) {
   }
 }
 
-void FormulaInputGadget::OnKeyUp(int key) {
-  if (key == kKeyShift) shiftDown_ = false;
-}
-
 void FormulaInputGadget::OnLeftDown(int x, int) {
   focused_ = true;
   if (FunctionSuggestions* suggestions = GetFunctionSuggestions()) suggestions->CloseSuggestions();
   dragging_ = true;
-  MoveCaret(PositionAt(x), shiftDown_);
+  MoveCaret(PositionAt(x), CurrentKeyModifiers().shift);
 }
 
 void FormulaInputGadget::OnMouseMove(int x, int) {
@@ -460,7 +455,6 @@ void FormulaInputGadget::OnFocusLost() {
   // While a range is picked in the grid, the bar stays as it is.
   if (pointing_) return;
   focused_ = false;
-  shiftDown_ = false;
   if (FunctionSuggestions* suggestions = GetFunctionSuggestions()) suggestions->CloseSuggestions();
   Paint();
   container_.CommitFormulaBar();

@@ -62,7 +62,6 @@ class FormulaInputGadget : public FormulaBar, private CanvasEvents {
   // CanvasEvents
   void OnCharacter(char16_t character) override;
   void OnKeyDown(int key) override;
-  void OnKeyUp(int key) override;
   void OnLeftDown(int x, int y) override;
   void OnLeftUp(int x, int y) override;
   void OnLeftDoubleClick(int x, int y) override;
@@ -103,7 +102,6 @@ class FormulaInputGadget : public FormulaBar, private CanvasEvents {
   int caret_ = 0;
   int anchor_ = 0;
   int scroll_ = 0;
-  bool shiftDown_ = false;
   bool dragging_ = false;
   bool pointing_ = false;
   std::u16string lastReference_;

@@ -126,11 +126,12 @@ class SheetGadget : private CanvasEvents, public AnchorPlacement {
   void ToggleFormulaView() { formulaView_ = !formulaView_; }
   bool IsFormulaView() const { return formulaView_; }
 
-  void MoveActiveCell(int32_t dx, int32_t dy);
-  // To a position; with Shift held the selection stretches from the anchor to it.
-  void MoveTo(int32_t column, int32_t row);
+  // With extend (Shift held at the key) the selection's moving corner goes instead.
+  void MoveActiveCell(int32_t dx, int32_t dy, bool extend = false);
+  // To a position; with extend the selection stretches from the anchor to it.
+  void MoveTo(int32_t column, int32_t row, bool extend = false);
   // Ctrl+arrow: to the edge of the data block, else the next filled cell, else the sheet's edge.
-  void JumpActiveCell(int32_t dx, int32_t dy);
+  void JumpActiveCell(int32_t dx, int32_t dy, bool extend = false);
   // F2: edits the active cell's content with the caret at its end.
   void StartEditKeepingContent();
   void CommitEdit(std::u16string_view text);
@@ -333,7 +334,6 @@ class SheetGadget : private CanvasEvents, public AnchorPlacement {
   int32_t anchorRow_ = 1;
   ObjectAnchor* selectedObject_ = nullptr;
   int32_t objectHitKind_ = 0;
-  bool shiftDown_ = false;
   std::unique_ptr<AreaRange> selection_;
   Sheet* sheet_;
   int rowHeaderWidth_ = 40;

@@ -260,7 +260,7 @@ bool SheetGadget::PressHeader(int x, int y) {
     return true;
   }
   CommitPendingEdit();
-  const bool shift = shiftDown_ || CurrentKeyModifiers().shift;
+  const bool shift = CurrentKeyModifiers().shift;
   if (x < rowHeaderWidth_ && y >= kHeaderHeight) {
     // Shift+click takes the rows from the anchor's; a drag goes on from here.
     int32_t row = RowAtY(y);
@@ -316,7 +316,7 @@ void SheetGadget::OnLeftDown(int x, int y) {
     PaintWithBrush(column, row);
     return;
   }
-  if (hoverMode_ == kMouseHyperlink && shiftDown_) {
+  if (hoverMode_ == kMouseHyperlink && CurrentKeyModifiers().shift) {
     if (Cell* cell = sheet_->GetCell(row, column)) {
       std::u16string_view link = cell->GetValue()->Link();
       if (link.empty()) link = cell->GetValue()->Text();
@@ -368,7 +368,7 @@ void SheetGadget::OnLeftDown(int x, int y) {
   }
   pressColumn_ = column;
   pressRow_ = row;
-  if (shiftDown_) {
+  if (CurrentKeyModifiers().shift) {
     // Shift extends the block from the anchor to the pressed cell.
     SetSelection(std::make_unique<AreaRange>(anchorColumn_, anchorRow_, column, row, sheet_));
       pressColumn_ = anchorColumn_;

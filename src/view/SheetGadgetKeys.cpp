@@ -87,19 +87,15 @@ void SheetGadget::OnKeyDown(int key) {
   GridPopups* popups = GetGridPopups();
   ForgetRemovedObject();
   if (selectedObject_ && (objectHitKind_ == kObjectTextEntry || objectHitKind_ == kObjectChartPart)) {
-    if (key == kKeyShift) shiftDown_ = true;
     selectedObject_->KeyDown(key);
     RedrawObjects();
     return;
   }
-  if (key == kKeyShift) {
-    shiftDown_ = true;
-    return;
-  }
-  // The event's own modifiers count as well as a Shift seen going down.
+  if (key == kKeyShift) return;
+  // Shift and Control as this key carries them: a Shift released where the
+  // grid did not see it (in a dialog) never sticks.
   const KeyModifiers modifiers = CurrentKeyModifiers();
-  const bool shiftBefore = shiftDown_;
-  shiftDown_ = shiftDown_ || modifiers.shift;
+  const bool shift = modifiers.shift;
   const bool control = modifiers.control;
   const bool suggesting = popups && popups->IsSuggesting();
   switch (key) {
@@ -118,20 +114,20 @@ void SheetGadget::OnKeyDown(int key) {
       int32_t dx = key == kKeyLeft ? -1 : key == kKeyRight ? 1 : 0;
       int32_t dy = key == kKeyUp ? -1 : key == kKeyDown ? 1 : 0;
       if (control) {
-        JumpActiveCell(dx, dy);
+        JumpActiveCell(dx, dy, shift);
       } else {
-        MoveActiveCell(dx, dy);
+        MoveActiveCell(dx, dy, shift);
       }
       break;
     }
     case kKeyHome:
-      MoveTo(0, control ? 1 : MovingCornerRow());
+      MoveTo(0, control ? 1 : MovingCornerRow(), shift);
       break;
     case kKeyEnd:
       if (control) {
         // The used size is kept by the sheet: no walk over the cells.
         UsedSize used = sheet_->GetUsedSize();
-        MoveTo(used.column, used.row);
+        MoveTo(used.column, used.row, shift);
       } else {
         int32_t row = MovingCornerRow(), last = 0;
         if (Row* stored = sheet_->FindRow(row)) {
@@ -139,13 +135,13 @@ void SheetGadget::OnKeyDown(int key) {
             if (c > last && (!cell->IsInputEmpty() || cell->GetValue()->Kind() != ValueKind::Empty)) last = c;
           });
         }
-        MoveTo(last, row);
+        MoveTo(last, row, shift);
       }
       break;
     case kKeyPageDown:
     case kKeyPageUp: {
       int32_t page = std::max(visibleRows_ - 1, 1) * (key == kKeyPageUp ? -1 : 1);
-      if (shiftDown_) {
+      if (shift) {
         ExtendSelection(0, page);
       } else {
         ScrollRows(page);
@@ -158,7 +154,6 @@ void SheetGadget::OnKeyDown(int key) {
     default:
       break;
   }
-  shiftDown_ = shiftBefore;
 }
 
 void SheetGadget::StartEditKeepingContent() {
@@ -190,11 +185,11 @@ bool SheetGadget::IsFilled(int32_t row, int32_t column) const {
   return cell && (!cell->IsInputEmpty() || cell->GetValue()->Kind() != ValueKind::Empty);
 }
 
-void SheetGadget::MoveTo(int32_t column, int32_t row) {
+void SheetGadget::MoveTo(int32_t column, int32_t row, bool extend) {
   if (!sheet_ || !selection_) return;
   column = std::clamp(column, 0, kLastColumn);
   row = std::clamp(row, 1, kLastRow);
-  if (shiftDown_) {
+  if (extend) {
     ExtendSelection(column - MovingCornerColumn(), row - MovingCornerRow());
     return;
   }
@@ -213,10 +208,10 @@ void SheetGadget::MoveTo(int32_t column, int32_t row) {
   }
 }
 
-void SheetGadget::JumpActiveCell(int32_t dx, int32_t dy) {
+void SheetGadget::JumpActiveCell(int32_t dx, int32_t dy, bool extend) {
   if (!sheet_ || (dx == 0 && dy == 0)) return;
-  int32_t c = shiftDown_ ? MovingCornerColumn() : GetActiveColumn();
-  int32_t r = shiftDown_ ? MovingCornerRow() : GetActiveRow();
+  int32_t c = extend ? MovingCornerColumn() : GetActiveColumn();
+  int32_t r = extend ? MovingCornerRow() : GetActiveRow();
   const int32_t lastColumn = kLastColumn, lastRow = kLastRow;
   auto inside = [&](int64_t cc, int64_t rr) { return cc >= 0 && cc <= lastColumn && rr >= 1 && rr <= lastRow; };
   // Beyond the used area nothing is filled: the walk ends at the sheet's edge.
@@ -245,16 +240,13 @@ void SheetGadget::JumpActiveCell(int32_t dx, int32_t dy) {
       nr += dy;
     }
   }
-  MoveTo(static_cast<int32_t>(nc), static_cast<int32_t>(nr));
+  MoveTo(static_cast<int32_t>(nc), static_cast<int32_t>(nr), extend);
 }
 
 void SheetGadget::OnKeyUp(int key) {
   GridPopups* popups = GetGridPopups();
   pressed_ = false;
-  if (key == kKeyShift) {
-    shiftDown_ = false;
-    return;
-  }
+  if (key == kKeyShift) return;
   if (selectedObject_ && (objectHitKind_ == kObjectTextEntry || objectHitKind_ == kObjectChartPart)) return;
   switch (key) {
     case kKeyBackspace:
@@ -306,15 +298,12 @@ void SheetGadget::OnKeyUp(int key) {
         popups->CloseSuggestions();
       }
       // Shift turns the move round, as the desktop's spreadsheets do.
-      bool back = shiftDown_;
-      shiftDown_ = false;
-      int32_t step = back ? -1 : 1;
+      int32_t step = CurrentKeyModifiers().shift ? -1 : 1;
       if (key == kKeyTab) {
         MoveActiveCell(step, 0);
       } else {
         MoveActiveCell(0, step);
       }
-      shiftDown_ = back;
       break;
     }
     default:
@@ -323,7 +312,7 @@ void SheetGadget::OnKeyUp(int key) {
 }
 
 void SheetGadget::OnWheel(int steps) {
-  if (shiftDown_) {
+  if (CurrentKeyModifiers().shift) {
     ScrollColumns(-steps * kWheelRows);
     return;
   }
@@ -419,9 +408,9 @@ void SheetGadget::SummariseSelection() {
   status->ShowSummary(sum, count);
 }
 
-void SheetGadget::MoveActiveCell(int32_t dx, int32_t dy) {
+void SheetGadget::MoveActiveCell(int32_t dx, int32_t dy, bool extend) {
   if (GridPopups* popups = GetGridPopups()) popups->CloseSuggestions();
-  if (shiftDown_) {
+  if (extend) {
     ExtendSelection(dx, dy);
     return;
   }

@@ -12,6 +12,10 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -88,18 +92,30 @@ void CanvasWidget::resizeEvent(QResizeEvent*) { Reallocate(size()); }
 
 namespace {
 
+// The modifiers of the input event being delivered; none between events.
 KeyModifiers gModifiers;
 
-void Note(Qt::KeyboardModifiers modifiers) {
-  gModifiers.shift = (modifiers & Qt::ShiftModifier) != 0;
-  gModifiers.control = (modifiers & Qt::ControlModifier) != 0;
-}
+// Sets the modifiers of one event for its handlers, and puts back the ones of
+// an event whose handler is still running (a nested event loop) afterwards.
+class EventModifiers {
+ public:
+  explicit EventModifiers(Qt::KeyboardModifiers modifiers) : saved_(gModifiers) {
+    gModifiers.shift = (modifiers & Qt::ShiftModifier) != 0;
+    gModifiers.control = (modifiers & Qt::ControlModifier) != 0;
+  }
+  ~EventModifiers() { gModifiers = saved_; }
+  EventModifiers(const EventModifiers&) = delete;
+  EventModifiers& operator=(const EventModifiers&) = delete;
+
+ private:
+  KeyModifiers saved_;
+};
 
 }  // namespace
 
 void CanvasWidget::keyPressEvent(QKeyEvent* event) {
   HandlerScope scope;
-  Note(event->modifiers());
+  EventModifiers modifiers(event->modifiers());
   int code = KeyCodeOf(event->key());
   if (code && events_) events_->OnKeyDown(code);
   for (QChar c : event->text()) {
@@ -110,6 +126,7 @@ void CanvasWidget::keyPressEvent(QKeyEvent* event) {
 
 void CanvasWidget::inputMethodEvent(QInputMethodEvent* event) {
   HandlerScope scope;
+  EventModifiers modifiers(Qt::NoModifier);
   // Only the committed text counts; the text being composed is not shown.
   for (QChar c : event->commitString()) {
     if (!events_) break;
@@ -134,14 +151,14 @@ QVariant CanvasWidget::inputMethodQuery(Qt::InputMethodQuery query) const {
 void CanvasWidget::keyReleaseEvent(QKeyEvent* event) {
   if (event->isAutoRepeat()) return;
   HandlerScope scope;
-  Note(event->modifiers());
+  EventModifiers modifiers(event->modifiers());
   int code = KeyCodeOf(event->key());
   if (code && events_) events_->OnKeyUp(code);
 }
 
 void CanvasWidget::mousePressEvent(QMouseEvent* event) {
   HandlerScope scope;
-  Note(event->modifiers());
+  EventModifiers modifiers(event->modifiers());
   QPoint pos = event->position().toPoint();
   if (event->button() == Qt::LeftButton) {
     leftPressed_ = true;
@@ -154,7 +171,7 @@ void CanvasWidget::mousePressEvent(QMouseEvent* event) {
 
 void CanvasWidget::mouseDoubleClickEvent(QMouseEvent* event) {
   HandlerScope scope;
-  Note(event->modifiers());
+  EventModifiers modifiers(event->modifiers());
   QPoint pos = event->position().toPoint();
   if (event->button() == Qt::LeftButton) {
     leftPressed_ = true;
@@ -167,6 +184,7 @@ void CanvasWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void CanvasWidget::mouseReleaseEvent(QMouseEvent* event) {
   HandlerScope scope;
+  EventModifiers modifiers(event->modifiers());
   QPoint pos = event->position().toPoint();
   bool inside = rect().contains(pos);
   if (event->button() == Qt::LeftButton) {
@@ -183,6 +201,7 @@ void CanvasWidget::mouseReleaseEvent(QMouseEvent* event) {
 
 void CanvasWidget::mouseMoveEvent(QMouseEvent* event) {
   HandlerScope scope;
+  EventModifiers modifiers(event->modifiers());
   QPoint pos = event->position().toPoint();
   if (options_.confinePointer && event->buttons() != Qt::NoButton && !rect().contains(pos) && width() > 0 &&
       height() > 0) {
@@ -194,7 +213,7 @@ void CanvasWidget::mouseMoveEvent(QMouseEvent* event) {
 
 void CanvasWidget::wheelEvent(QWheelEvent* event) {
   HandlerScope scope;
-  Note(event->modifiers());
+  EventModifiers modifiers(event->modifiers());
   // Fine-grained wheels report fractions of a notch (120 units each). Shift
   // turns the wheel sideways, as the desktop's spreadsheets do.
   QPoint delta = event->angleDelta();
@@ -506,6 +525,54 @@ class QtHyperlinkLabel : public WidgetControl<HyperlinkLabel, QLabel> {
   using WidgetControl::WidgetControl;
 };
 
+// The frame holds the text above a row of the bar and the button.
+class ProgressFrame : public QFrame {
+ public:
+  ProgressFrame(QWidget* parent, const QString& buttonText, std::function<void()> onButton) : QFrame(parent) {
+    setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    setAutoFillBackground(true);
+    setProperty(kOpenWhileWaiting, true);
+    label_ = new QLabel(this);
+    bar_ = new QProgressBar(this);
+    bar_->setTextVisible(false);
+    button_ = new QPushButton(buttonText, this);
+    button_->setAutoDefault(false);
+    // Taking the focus would take it from a view, which then commits its edit.
+    button_->setFocusPolicy(Qt::NoFocus);
+    if (onButton) {
+      QObject::connect(button_, &QPushButton::clicked, button_, Guarded([f = std::move(onButton)](bool) { f(); }));
+    }
+    auto* row = new QHBoxLayout;
+    row->addWidget(bar_, 1);
+    row->addWidget(button_);
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(label_);
+    column->addLayout(row);
+  }
+  QLabel* label_;
+  QProgressBar* bar_;
+  QPushButton* button_;
+};
+
+class QtProgressPanel : public WidgetControl<ProgressPanel, ProgressFrame> {
+ public:
+  QtProgressPanel(ProgressFrame* frame, const Rect& bounds) : WidgetControl(frame, bounds) { frame->raise(); }
+  void SetText(std::u16string_view text) override {
+    if (Widget()) Widget()->label_->setText(ToQString(text));
+  }
+  void SetProgress(int64_t done, int64_t total) override {
+    if (!Widget()) return;
+    QProgressBar* bar = Widget()->bar_;
+    if (total <= 0) {
+      bar->setRange(0, 0);
+      return;
+    }
+    // The bar counts in thousandths: row counts overflow its int.
+    bar->setRange(0, 1000);
+    bar->setValue(static_cast<int>(std::clamp<int64_t>(done * 1000 / total, 0, 1000)));
+  }
+};
+
 QWidget* Parent(ControlParent& parent) { return ParentWidgetOf(parent); }
 
 }  // namespace
@@ -596,6 +663,12 @@ std::unique_ptr<ScrollArea> CreateScrollArea(ControlParent& parent, const Rect& 
 
 std::unique_ptr<TabPanel> CreateTabPanel(ControlParent& parent, const Rect& bounds) {
   return std::make_unique<QtTabPanel>(new QTabWidget(Parent(parent)), bounds);
+}
+
+std::unique_ptr<ProgressPanel> CreateProgressPanel(ControlParent& parent, const Rect& bounds,
+                                                   std::u16string_view buttonText, std::function<void()> onButton) {
+  return std::make_unique<QtProgressPanel>(new ProgressFrame(Parent(parent), ToQString(buttonText), std::move(onButton)),
+                                           bounds);
 }
 
 std::unique_ptr<HyperlinkLabel> CreateHyperlinkLabel(ControlParent& parent, const Rect& bounds,

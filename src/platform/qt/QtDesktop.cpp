@@ -5,6 +5,8 @@
 #include <QScreen>
 #include <QUrl>
 
+#include "platform/BackgroundWork.h"
+#include "platform/Deferred.h"
 #include "platform/Desktop.h"
 #include "platform/qt/QtSupport.h"
 
@@ -25,21 +27,31 @@ namespace {
 
 class QtClipboardWatch : public ClipboardWatch {
  public:
-  explicit QtClipboardWatch(std::function<void()> onChange) {
+  explicit QtClipboardWatch(std::function<void()> onChange) : onChange_(std::move(onChange)) {
     if (QClipboard* clipboard = QGuiApplication::clipboard()) {
       // Queued: the notice comes from the event loop, after the change that caused it,
       // and is dropped when the watch is gone by then.
       QObject::connect(
           clipboard, &QClipboard::dataChanged, &receiver_,
-          [onChange = std::move(onChange)] {
-            HandlerScope scope;
-            onChange();
+          [this] {
+            // While work runs on another thread the notice waits for its end.
+            if (IsWaitingForWork()) {
+              RunSoon(this, [this] { Notify(); });
+              return;
+            }
+            Notify();
           },
           Qt::QueuedConnection);
     }
   }
+  ~QtClipboardWatch() override { CancelSoon(this); }
 
  private:
+  void Notify() {
+    HandlerScope scope;
+    if (onChange_) onChange_();
+  }
+  std::function<void()> onChange_;
   QObject receiver_;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/qt/QtDialogs.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -100,5 +101,7 @@ std::optional<Colour> ChooseColour(const Window* owner, Colour initial) {
   if (!chosen.isValid()) return std::nullopt;
   return FromQColor(chosen);
 }
+
+bool IsDialogOpen() { return QApplication::activeModalWidget() != nullptr; }
 
 }  // namespace quadrell

@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -44,16 +45,20 @@ std::vector<std::u16string> QtFontBackend::InstalledFamilies() {
   return families;
 }
 
+QtFontBackend::QtFontBackend() { ScreenDpi(); }
+
 int QtFontBackend::ScreenDpi() {
+  if (!qApp || QThread::currentThread() != qApp->thread()) return dpi_.load(std::memory_order_relaxed);
   QScreen* screen = QGuiApplication::primaryScreen();
-  if (!screen) return 96;
-  int dpi = static_cast<int>(std::lround(screen->logicalDotsPerInchY()));
-  return dpi > 0 ? dpi : 96;
+  int dpi = screen ? static_cast<int>(std::lround(screen->logicalDotsPerInchY())) : 96;
+  if (dpi <= 0) dpi = 96;
+  dpi_.store(dpi, std::memory_order_relaxed);
+  return dpi;
 }
 
 QFont DefaultCanvasFont() {
   QFont font(QStringLiteral("Arial"));
-  font.setPixelSize(std::max(1, (10 * QtFontBackend().ScreenDpi()) / 72));
+  font.setPixelSize(std::max(1, (10 * GetFontBackend().ScreenDpi()) / 72));
   return font;
 }
 

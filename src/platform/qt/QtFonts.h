@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QFontMetrics>
 
+#include <atomic>
+
 #include "platform/FontBackend.h"
 
 namespace quadrell::qt {
@@ -22,9 +24,14 @@ class QtFont : public PlatformFont {
 
 class QtFontBackend : public FontBackend {
  public:
+  QtFontBackend();
   std::unique_ptr<PlatformFont> CreateFont(std::u16string_view face, int pixelHeight, uint32_t flags) override;
   std::vector<std::u16string> InstalledFamilies() override;
   int ScreenDpi() override;
+
+ private:
+  // The screens belong to the interface thread: other threads get what it saw last.
+  std::atomic<int> dpi_{96};
 };
 
 // The font a canvas draws with before it is given one: Arial at 10 points.

@@ -42,6 +42,10 @@ class HandlerScope {
   static inline int depth_ = 0;
 };
 
+// The property of a widget (and its children) whose input goes on while the
+// interface waits for work on another thread (the progress panel).
+inline constexpr const char* kOpenWhileWaiting = "quadrellOpenWhileWaiting";
+
 // Removes a widget the platform made (and its children) from the screen and deletes it.
 void DisposeWidget(QPointer<QWidget>& widget);
 

@@ -15,6 +15,8 @@
 #include <map>
 #include <vector>
 
+#include "platform/BackgroundWork.h"
+#include "platform/Deferred.h"
 #include "platform/Window.h"
 #include "platform/WindowSystem.h"
 #include "platform/qt/QtCanvas.h"
@@ -44,7 +46,9 @@ QRect ScreenArea(const QWidget* near) {
 
 class WindowWidget : public QWidget {
  public:
-  WindowWidget(QWidget* owner, Qt::WindowFlags flags, WindowEvents* events) : QWidget(owner, flags), events_(events) {}
+  WindowWidget(QWidget* owner, Qt::WindowFlags flags, WindowEvents* events, bool main)
+      : QWidget(owner, flags), events_(events), main_(main) {}
+  ~WindowWidget() override { CancelSoon(this); }
   void Detach() { events_ = nullptr; }
   WindowEvents* Events() const { return events_; }
   bool Painted() const { return painted_; }
@@ -59,17 +63,32 @@ class WindowWidget : public QWidget {
     QWidget::paintEvent(event);
   }
   void resizeEvent(QResizeEvent*) override {
+    // Laying out repaints the document, which work on another thread may be
+    // reading: the new size is told once the work is over.
+    if (IsWaitingForWork()) {
+      QPointer<WindowWidget> self(this);
+      RunSoon(this, [self] {
+        HandlerScope scope;
+        if (self && self->events_) self->events_->OnResize(self->width(), self->height());
+      });
+      return;
+    }
     HandlerScope scope;
     if (events_) events_->OnResize(width(), height());
   }
   void closeEvent(QCloseEvent* event) override {
     // The owner decides: it destroys the window object to close it.
     event->ignore();
+    // While work runs the close box of a tool window does nothing; a main
+    // window's owner hears it and only notes it until the work is over.
+    if (IsWaitingForWork() && !main_) return;
     HandlerScope scope;
     if (events_) events_->OnCloseRequested();
   }
   void timerEvent(QTimerEvent* event) override {
     if (event->timerId() != timerId_) return QWidget::timerEvent(event);
+    // Ticks that come while work runs are dropped: they touch the documents.
+    if (IsWaitingForWork()) return;
     HandlerScope scope;
     if (events_) events_->OnTimer();
   }
@@ -97,6 +116,7 @@ class WindowWidget : public QWidget {
   }
 
   WindowEvents* events_;
+  bool main_;
   int timerId_ = 0;
   bool painted_ = false;
 };
@@ -110,7 +130,7 @@ class QtWindow : public Window, public WidgetParent {
       flags = Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     }
     if (options.stayOnTop) flags |= Qt::WindowStaysOnTopHint;
-    auto* widget = new WindowWidget(owner, flags, &events);
+    auto* widget = new WindowWidget(owner, flags, &events, options.kind == WindowKind::Main);
     widget_ = widget;
     PaintWhite(widget);
     widget->setWindowTitle(ToQString(options.title));
@@ -227,6 +247,7 @@ class PopupWidget : public QWidget {
     if (!takesFocus) setAttribute(Qt::WA_ShowWithoutActivating);
     PaintWhite(this);
   }
+  ~PopupWidget() override { CancelSoon(this); }
   void Detach() { events_ = nullptr; }
   void CloseQuietly() {
     quiet_ = true;
@@ -238,6 +259,15 @@ class PopupWidget : public QWidget {
   void hideEvent(QHideEvent* event) override {
     QWidget::hideEvent(event);
     if (quiet_) return;
+    if (IsWaitingForWork()) {
+      // Told once work on another thread is over: the owner's answer may touch the document.
+      QPointer<PopupWidget> self(this);
+      RunSoon(this, [self] {
+        HandlerScope scope;
+        if (self && self->events_ && !self->isVisible()) self->events_->OnDismissed();
+      });
+      return;
+    }
     HandlerScope scope;
     if (events_) events_->OnDismissed();
   }

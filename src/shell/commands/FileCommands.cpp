@@ -5,13 +5,16 @@
 #include <utility>
 
 #include "context/ApplicationContext.h"
+#include "loadsave/FileProgress.h"
 #include "loadsave/LoadSaveCsvTsv.h"
 #include "loadsave/LoadSaveXlsx.h"
 #include "loadsave/SavePdf.h"
+#include "model/PlainHost.h"
 #include "model/Sheet.h"
 #include "model/Util.h"
 #include "model/Workbook.h"
 #include "platform/Dialogs.h"
+#include "shell/FileWork.h"
 #include "shell/RecoveryCopies.h"
 #include "shell/commands/DocumentCommands.h"
 #include "shell/commands/CommandSupport.h"
@@ -58,7 +61,7 @@ void BecomeWindowFile(Application& application, const std::u16string& path) {
 }  // namespace
 
 std::unique_ptr<Workbook> LoadWorkbookFile(const std::u16string& path, int patternHint, Host* host,
-                                           std::string* reason, std::u16string* damage) {
+                                           std::string* reason, std::u16string* damage, FileProgress* progress) {
   std::u16string partial;
   std::string file = Utf16ToUtf8(path);
   if (!IsReadableFile(file)) {
@@ -72,17 +75,21 @@ std::unique_ptr<Workbook> LoadWorkbookFile(const std::u16string& path, int patte
   int32_t type = kFileTypeXlsx;
   switch (pattern) {
     case kPatternCsv:
-      workbook = LoadCsv(host, file, &error, &partial);
+      workbook = LoadCsv(host, file, &error, &partial, progress);
       type = kFileTypeCsv;
       break;
     case kPatternTsv:
-      workbook = LoadTsv(host, file, &error, &partial);
+      workbook = LoadTsv(host, file, &error, &partial, progress);
       type = kFileTypeTsv;
       break;
     default:
-      workbook = LoadXlsx(file, host, &partial);
+      workbook = LoadXlsx(file, host, &partial, progress);
       if (!workbook) error = "not a readable XLSX workbook";
       break;
+  }
+  if (progress && progress->Cancelled()) {
+    if (reason) *reason = "cancelled";
+    return nullptr;
   }
   if (!workbook || !error.empty()) {
     if (reason) *reason = error;
@@ -93,6 +100,21 @@ std::unique_ptr<Workbook> LoadWorkbookFile(const std::u16string& path, int patte
   workbook->SetModified(false);
   if (damage) *damage = partial;
   return workbook;
+}
+
+LoadedWorkbook LoadForWindow(Application& application, const std::u16string& path, int patternHint,
+                             FileProgress* progress) {
+  FileProgress own;
+  FileProgress& watched = progress ? *progress : own;
+  PlainHost host(application.FormulaLanguage());
+  LoadedWorkbook loaded;
+  loaded.cancelled = !RunFileWork(application, FileWorkKind::Load, path, watched, [&] {
+    loaded.workbook = LoadWorkbookFile(path, patternHint, &host, nullptr, &loaded.damage, &watched);
+  });
+  // A load cancelled just as it ended is given up all the same.
+  if (loaded.cancelled) loaded.workbook.reset();
+  if (loaded.workbook) loaded.workbook->SetHost(&application);
+  return loaded;
 }
 
 void ReportPartialRead(const Application* application, const std::u16string& damage) {
@@ -123,46 +145,46 @@ void OpenWithDialog(Application& application) {
   OpenIntoWindow(application, choice.path, choice.pattern);
 }
 
-bool OpenIntoWindow(Application& application, const std::u16string& path, int patternHint) {
+bool OpenIntoWindow(Application& application, const std::u16string& path, int patternHint, FileProgress* progress) {
   if (IsTextDocumentFile(path)) {
     if (DocumentOf(application)) return OpenTextDocumentInto(application, path);
     return OpenTextDocument(path) != nullptr;
   }
   SheetContainer* sheets = SheetsOf(application);
   if (!sheets) return false;
-  std::u16string damage;
-  std::unique_ptr<Workbook> workbook = LoadWorkbookFile(path, patternHint, &application, nullptr, &damage);
-  if (!workbook) {
+  LoadedWorkbook loaded = LoadForWindow(application, path, patternHint, progress);
+  // Cancelled: the window keeps its workbook, and the user knows why.
+  if (loaded.cancelled) return false;
+  if (!loaded.workbook) {
     ReportOpenError(&application);
     return false;
   }
   DropRecoveryCopy(application);
-  sheets->SetWorkbook(std::move(workbook));
+  sheets->SetWorkbook(std::move(loaded.workbook));
   BecomeWindowFile(application, path);
   application.RefreshViews(true);
-  ReportPartialRead(&application, damage);
+  ReportPartialRead(&application, loaded.damage);
   return true;
 }
 
 Application* OpenFile(const std::u16string& path) {
   if (IsTextDocumentFile(path)) return OpenTextDocument(path);
   Application& application = NewWindow();
-  std::u16string damage;
-  std::unique_ptr<Workbook> workbook = LoadWorkbookFile(path, kPatternXlsx, &application, nullptr, &damage);
-  if (!workbook) {
-    // A file that cannot be read leaves no window behind.
+  LoadedWorkbook loaded = LoadForWindow(application, path, kPatternXlsx);
+  if (!loaded.workbook) {
+    // A file that cannot be read (or whose load was cancelled) leaves no window behind.
     application.Close();
-    ReportOpenError(WindowMap().empty() ? nullptr : WindowMap().back().get());
+    if (!loaded.cancelled) ReportOpenError(WindowMap().empty() ? nullptr : WindowMap().back().get());
     return nullptr;
   }
-  SheetsOf(application)->SetWorkbook(std::move(workbook));
+  SheetsOf(application)->SetWorkbook(std::move(loaded.workbook));
   BecomeWindowFile(application, path);
   application.RefreshViews(true);
-  ReportPartialRead(&application, damage);
+  ReportPartialRead(&application, loaded.damage);
   return &application;
 }
 
-bool SaveTo(Application& application, const std::u16string& path, int pattern) {
+bool SaveTo(Application& application, const std::u16string& path, int pattern, FileProgress* progress) {
   SheetContainer* sheets = SheetsOf(application);
   if (!sheets) return false;
   Workbook& workbook = sheets->GetWorkbook();
@@ -170,25 +192,40 @@ bool SaveTo(Application& application, const std::u16string& path, int pattern) {
   std::string file = Utf16ToUtf8(path);
   std::string reason;
   bool written = false;
-  switch (pattern) {
-    case kPatternCsv:
-    case kPatternTsv:
-      if (workbook.GetSheetCount() > 1) {
-        ShowMessage(&application.GetWindow(), Text("savefile"), Text("saveActiveSheetOnly"));
-      }
-      written = pattern == kPatternCsv ? SaveCsv(*active, file, &reason) : SaveTsv(*active, file, &reason);
-      break;
-    case kPatternPdf:
-      written = SavePdf(active, file, &reason);
-      if (!written) {
-        std::u16string message = kPdfErrorMessage;
-        if (!reason.empty()) message += u"\n" + Utf8ToUtf16(reason);
-        ShowError(&application.GetWindow(), kPdfErrorTitle, message);
-      }
-      return written;
-    default:
-      written = SaveXlsx(workbook, file, &reason);
-      break;
+  if ((pattern == kPatternCsv || pattern == kPatternTsv) && workbook.GetSheetCount() > 1) {
+    ShowMessage(&application.GetWindow(), Text("savefile"), Text("saveActiveSheetOnly"));
+  }
+  FileProgress own;
+  FileProgress& watched = progress ? *progress : own;
+  // While it is written on another thread the workbook has a host that touches no window.
+  PlainHost quiet(application.FormulaLanguage());
+  workbook.SetHost(&quiet);
+  RunFileWork(application, FileWorkKind::Save, path, watched, [&] {
+    switch (pattern) {
+      case kPatternCsv:
+        written = SaveCsv(*active, file, &reason, &watched);
+        break;
+      case kPatternTsv:
+        written = SaveTsv(*active, file, &reason, &watched);
+        break;
+      case kPatternPdf:
+        written = SavePdf(active, file, &reason);
+        break;
+      default:
+        written = SaveXlsx(workbook, file, &reason, &watched);
+        break;
+    }
+  });
+  workbook.SetHost(&application);
+  // Cancelled before the file was replaced: it is as it was, and the user knows why.
+  if (!written && watched.Cancelled()) return false;
+  if (pattern == kPatternPdf) {
+    if (!written) {
+      std::u16string message = kPdfErrorMessage;
+      if (!reason.empty()) message += u"\n" + Utf8ToUtf16(reason);
+      ShowError(&application.GetWindow(), kPdfErrorTitle, message);
+    }
+    return written;
   }
   if (!written) {
     ReportSaveError(application, path, reason);

@@ -8,6 +8,7 @@
 namespace quadrell {
 
 class Application;
+class FileProgress;
 class Host;
 class Workbook;
 
@@ -25,9 +26,23 @@ inline constexpr std::u16string_view kSaveFilter =
 // The workbook comes back named with the path, typed, and unmodified; null with
 // the reason when the file cannot be read. A file read only in part (damaged,
 // or beyond the grid) comes back without a type, so that saving asks for a new
-// file instead of overwriting the rest, and `damage` says what happened.
+// file instead of overwriting the rest, and `damage` says what happened. With
+// a progress the rows read are reported, and a cancelled load gives null.
 std::unique_ptr<Workbook> LoadWorkbookFile(const std::u16string& path, int patternHint, Host* host,
-                                           std::string* reason = nullptr, std::u16string* damage = nullptr);
+                                           std::string* reason = nullptr, std::u16string* damage = nullptr,
+                                           FileProgress* progress = nullptr);
+
+// A workbook file read for a window off the interface thread (RunFileWork),
+// with a host of its own that touches no window; it then has the window as
+// its host. No workbook when it could not be read or the load was cancelled.
+struct LoadedWorkbook {
+  std::unique_ptr<Workbook> workbook;
+  std::u16string damage;
+  bool cancelled = false;
+};
+// A progress given by the caller is the one reported to (a test holds it).
+LoadedWorkbook LoadForWindow(Application& application, const std::u16string& path, int patternHint,
+                             FileProgress* progress = nullptr);
 // Tells the user what a partial read kept (nothing when `damage` is empty).
 void ReportPartialRead(const Application* application, const std::u16string& damage);
 
@@ -42,8 +57,9 @@ Application& NewTextDocument();
 void OpenWithDialog(Application& application);
 // Opens the file into the window: the window's workbook is replaced only when
 // the file could be read; otherwise the open-error message is shown and the
-// window stays as it was. True when opened.
-bool OpenIntoWindow(Application& application, const std::u16string& path, int patternHint = 0);
+// window stays as it was, also when the load is cancelled. True when opened.
+bool OpenIntoWindow(Application& application, const std::u16string& path, int patternHint = 0,
+                    FileProgress* progress = nullptr);
 // Opens the file in a new window (the recent files); on failure the message,
 // and no window.
 Application* OpenFile(const std::u16string& path);
@@ -55,9 +71,10 @@ bool Save(Application& application);
 // file. True when written.
 bool SaveAs(Application& application);
 // Writes the workbook to the path as the pattern says (0 XLSX, 1 CSV, 2 TSV,
-// 3 PDF); the window's file follows unless it was a PDF export. A failure is
-// reported and changes nothing.
-bool SaveTo(Application& application, const std::u16string& path, int pattern);
+// 3 PDF), off the interface thread (RunFileWork); the window's file follows
+// unless it was a PDF export. A failure is reported and changes nothing; a
+// cancelled save leaves an existing file as it was and says nothing.
+bool SaveTo(Application& application, const std::u16string& path, int pattern, FileProgress* progress = nullptr);
 
 // When the workbook has unsaved changes, asks whether to save them: Yes saves
 // (true when that worked), No gives them up (true), Cancel keeps everything (false).
