@@ -119,7 +119,10 @@ void ToggleFilter(Application& application) {
   if (!view || !view->GetSheet() || !view->GetSelection()) return;
   Sheet& sheet = *view->GetSheet();
   if (sheet.GetFilter()) {
-    sheet.SetFilter(nullptr);
+    // Taken off with its order and column settings kept for an undo.
+    auto action = std::make_unique<FilterToggleAction>(&sheet, nullptr);
+    action->Do();
+    application.AddAction(std::move(action));
     application.RefreshViews(true);
     return;
   }
@@ -131,7 +134,9 @@ void ToggleFilter(Application& application) {
     block = DataRegion(sheet, block.firstRow, block.firstColumn);
   }
   AreaRange range(block.firstColumn, block.firstRow, block.lastColumn, block.lastRow, &sheet);
-  sheet.SetFilter(std::make_unique<Filter>(&sheet, range));
+  auto action = std::make_unique<FilterToggleAction>(&sheet, std::make_unique<Filter>(&sheet, range));
+  action->Do();
+  application.AddAction(std::move(action));
   application.RefreshViews(true);
 }
 
