@@ -15,11 +15,22 @@
 
 namespace quadrell {
 
+struct FilterState {
+  Filter::State state;
+};
+
 // --- Cell contents ---
 
 CellState CellState::Of(const Cell* cell) {
   CellState state;
   if (!cell) return state;
+  state.style = cell->GetStyle();
+  if (cell->IsMatrixMember() && (cell->GetMatrixColumnOffset() != 0 || cell->GetMatrixRowOffset() != 0)) {
+    state.spilled = true;
+    state.spillColumn = cell->GetMatrixColumnOffset();
+    state.spillRow = cell->GetMatrixRowOffset();
+    return state;
+  }
   state.hasFormula = cell->HasFormula();
   if (state.hasFormula) state.input = cell->GetInput();
   state.value = cell->GetValue();
@@ -31,7 +42,16 @@ void CellState::PutBack(Cell* cell) const {
   if (!cell) return;
   // The style first: a formula's result takes the cell's number format.
   if (style && cell->GetStyle() != style) cell->SetStyle(*style);
-  if (hasFormula) {
+  if (spilled) {
+    // Emptied, the cell lets its formula's result spill over it again (a
+    // member shows that formula, but typing it in would make a second one).
+    bool intact = cell->IsMatrixMember() && cell->GetMatrixColumnOffset() == spillColumn &&
+                  cell->GetMatrixRowOffset() == spillRow;
+    if (!intact) {
+      cell->SetReferenceRanges(u"");
+      cell->SetInput(u"");
+    }
+  } else if (hasFormula) {
     // The reference marks go first, so that a restored formula is marked as typed.
     cell->SetReferenceRanges(input);
     cell->SetInput(input);
@@ -231,6 +251,23 @@ void FilterToggleAction::Swap() {
   if (sheet_) off_ = sheet_->ReplaceFilter(std::move(off_));
 }
 
+// --- Filters changed ---
+
+FilterChangeAction::FilterChangeAction(Sheet* sheet)
+    : sheet_(sheet), filter_(sheet ? sheet->GetFilter() : nullptr) {
+  if (filter_) before_ = std::make_unique<FilterState>(FilterState{filter_->GetState()});
+}
+
+FilterChangeAction::~FilterChangeAction() = default;
+
+void FilterChangeAction::Finish() {
+  if (filter_) after_ = std::make_unique<FilterState>(FilterState{filter_->GetState()});
+}
+
+void FilterChangeAction::Apply(const FilterState* state) {
+  if (state && filter_ && sheet_->GetFilter() == filter_) filter_->SetState(state->state);
+}
+
 // --- The host's lists ---
 
 void UndoHistory::AddAction(std::unique_ptr<Action> action) {
@@ -267,20 +304,6 @@ void UndoHistory::Clear() {
 
 // --- Cells emptied ---
 
-CellContent CellContent::Of(Cell* cell) {
-  CellContent content;
-  content.cell = cell;
-  content.input = cell->GetInput();
-  content.value = cell->HasFormula() ? nullptr : cell->GetValue();
-  return content;
-}
-
-void CellContent::PutBack() const {
-  if (!cell) return;
-  cell->SetInput(input);
-  if (value && !cell->HasFormula() && cell->GetValue() != value) cell->SetValue(value);
-}
-
 ClearCellsAction::ClearCellsAction(const std::vector<Cell*>& cells) {
   contents_.reserve(cells.size());
   for (Cell* cell : cells) {
@@ -297,10 +320,6 @@ void ClearCellsAction::Redo() {
 }
 
 // --- Rows and columns added and deleted ---
-
-struct FilterState {
-  Filter::State state;
-};
 
 struct ChartState {
   LineChart* chart;

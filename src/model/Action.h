@@ -49,6 +49,9 @@ class Action {
 // like a number: a value from a file, a fill or a paste that typing its text
 // again would not give back), and its style.
 struct CellState {
+  // Part of another cell's spilled result: it holds nothing of its own.
+  bool spilled = false;
+  int32_t spillColumn = 0, spillRow = 0;
   bool hasFormula = false;
   std::u16string input;  // the formula as the user edits it
   const Value* value = nullptr;
@@ -233,15 +236,12 @@ class MergeAction final : public Action {
   std::unique_ptr<AreaRange> area_;
 };
 
-// What a cell holds, to be put back as it was: the input, and for a cell
-// without formula its value with its format (a typed input alone may not
-// give back a value that came from a file or a fill).
+// A cell and what it holds, to be put back as it was.
 struct CellContent {
   Cell* cell = nullptr;
-  std::u16string input;
-  const Value* value = nullptr;
-  static CellContent Of(Cell* cell);
-  void PutBack() const;
+  CellState state;
+  static CellContent Of(Cell* cell) { return {cell, CellState::Of(cell)}; }
+  void PutBack() const { state.PutBack(cell); }
 };
 
 // The contents of many cells emptied at once (Delete, the source of a cut).
@@ -390,6 +390,25 @@ class FilterToggleAction final : public Action {
   void Swap();
   Sheet* sheet_;
   std::unique_ptr<Filter> off_;
+};
+
+// A filter's block, shown order and column settings before and after a
+// change (a row taken into its table by typing below it). Create it before
+// the change and call Finish after it.
+class FilterChangeAction final : public Action {
+ public:
+  explicit FilterChangeAction(Sheet* sheet);
+  ~FilterChangeAction() override;
+  void Finish();
+  void Undo() override { Apply(before_.get()); }
+  void Redo() override { Apply(after_.get()); }
+
+ private:
+  void Apply(const FilterState* state);
+  Sheet* sheet_;
+  Filter* filter_;
+  std::unique_ptr<FilterState> before_;
+  std::unique_ptr<FilterState> after_;
 };
 
 // The host's two lists, oldest first. A new action empties the redo list;

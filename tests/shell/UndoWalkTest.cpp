@@ -82,9 +82,6 @@ class YesToEveryQuestion {
 
 // What a command needs besides its trigger: answers and steps before it, the
 // rest of the gesture after it, and whether it changes the workbook at all.
-struct Plan;
-Plan WithSetup(std::function<void()> setup);
-
 struct Plan {
   bool changes = true;
   // Changes the fixture first (not part of the command).
@@ -123,9 +120,9 @@ class UndoWalkTest : public test::SheetWindowTest {
     GetContext().SetToolbarItems(items);
     test::SheetWindowTest::SetUp();
     GetContext().ResetToolbarItems();
+    if (!app || !view || !canvas) return;
     test::WidgetOf(app->GetWindow())->resize(1100, 700);
     Settle();
-    if (!app || !view || !canvas) return;
     BuildFixture();
     view->Redraw(true);
     Settle();
@@ -151,7 +148,7 @@ class UndoWalkTest : public test::SheetWindowTest {
     }
     CellAt(2, 3)->SetInput(u"=C2*2");
     CellAt(3, 3)->SetInput(u"=SUM(C2:C5)");
-    CellAt(5, 3)->SetInput(u"=C2:C3*2");  // spills into D6
+    CellAt(5, 3)->SetInput(u"=TRANSPOSE(C2:C3)");  // spills into E5
     CellAt(2, 4)->SetValue(NewNumber(45000, kFormatDate));
     CellAt(3, 4)->SetValue(NewHyperlink(u"site", u"https://example.org/"));
     auto restyle = [&](int32_t row, int32_t column, const std::function<void(StyleRecord&)>& change) {
@@ -239,7 +236,6 @@ class UndoWalkTest : public test::SheetWindowTest {
   // back and redo makes again, exactly, twice over.
   void Walk(const std::string& name, const Plan& plan, const std::function<void()>& trigger) {
     SCOPED_TRACE(name);
-    if (std::getenv("UNDO_WALK_VERBOSE")) std::fprintf(stderr, "walking %s\n", name.c_str());
     Fresh();
     if (!fresh) return;
     plan.setup();
@@ -656,7 +652,12 @@ TEST_F(UndoWalkTest, EveryGestureOfTheGridTheTabsAndThePopups) {
       {"typing over a link", {}, [&] { typeInto(3, 4, "plain"); }},
       {"typing over a formula", {}, [&] { typeInto(3, 3, "1"); }},
       {"typing a formula", {}, [&] { typeInto(6, 6, "=C2+C3"); }},
-      {"typing over a spilled cell", {}, [&] { typeInto(6, 3, "9"); }},
+      {"typing over a spilled cell", {}, [&] { typeInto(5, 4, "9"); }},
+      {"typing where the filter hides a row", {}, [&] { typeInto(5, 7, "e"); }},
+      {"Delete on a spilled result", {}, [&] {
+         Select(3, 5, 4, 5);
+         Key(Qt::Key_Delete);
+       }},
       {"typing into the merged cell", {}, [&] { typeInto(7, 0, "joined"); }},
       {"F2 and more text", {}, [&] {
          ClickCell(3, 0);
@@ -740,10 +741,21 @@ TEST_F(UndoWalkTest, EveryGestureOfTheGridTheTabsAndThePopups) {
          QPoint corner = onData(kPicture, rightOf(kPicture), ObjectAt(kPicture)->GetHeight());
          Drag(corner, corner + QPoint(20, 10));
        }},
-      {"moving a chart by its panel", {}, [&] {
-         Click(onData(kChart, 100, 100));
-         QPoint grip = onData(kChart, rightOf(kChart) + 25, 20);
-         Drag(grip, grip + QPoint(30, 40));
+      {"dragging a chart's plot", {}, [&] {
+         QPoint plot = onData(kChart, 60, 60);
+         Click(plot);
+         Drag(plot, plot + QPoint(30, 20));
+         ClickCell(8, 6);
+       }},
+      {"typing a chart's title", {}, [&] {
+         Click(onData(kChart, rightOf(kChart) / 2, 8));
+         Type("!");
+         ClickCell(8, 6);
+       }},
+      {"a double click on a column's edge", {}, [&] {
+         Rect a1 = view->CellBox(1, 0);
+         MoveTo(QPoint(a1.Right(), 9));
+         DoubleClick(QPoint(a1.Right(), 9));
        }},
       {"Delete on a selected picture", {}, [&] {
          Click(onData(kPicture, 10, 8));

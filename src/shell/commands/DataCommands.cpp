@@ -24,6 +24,7 @@
 #include "view/SheetContainer.h"
 #include "view/SheetGadget.h"
 #include "view/SheetWindowParts.h"
+#include "view/SheetsGadget.h"
 
 namespace quadrell {
 
@@ -142,6 +143,17 @@ void ToggleFilter(Application& application) {
 
 namespace {
 
+// "Pivot", or "Pivot2", "Pivot3"... when a sheet has that name: a file's
+// sheet names are unique, and a second table must not make a workbook that
+// cannot be saved as one.
+std::u16string PivotSheetName(const Workbook& workbook) {
+  std::u16string name = u"Pivot";
+  for (int n = 2; !SheetNameProblem(workbook, nullptr, name).empty(); ++n) {
+    name = u"Pivot" + AsciiToUtf16(std::to_string(n));
+  }
+  return name;
+}
+
 void ShowPivotFailure(Application& application, const PivotTable& pivot) {
   ShowError(&application.GetWindow(), Text("toolbar:pivot"),
             TextWithArgument("pivot:failed", Utf8ToUtf16(pivot.GetError())));
@@ -201,7 +213,7 @@ void NewPivotTable(Application& application) {
     ShowPivotFailure(application, *pivot);
     return;
   }
-  Sheet* target = workbook->AddSheet(u"Pivot");
+  Sheet* target = workbook->AddSheet(PivotSheetName(*workbook));
   PivotTable* added = target->AddPivotTable(std::move(pivot));
   if (!added->GetError().empty()) {
     // No sheet that looks like an (empty) result.
