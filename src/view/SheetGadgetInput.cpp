@@ -63,7 +63,6 @@ bool SamePlace(const ObjectAnchor::Placement& a, const ObjectAnchor::Placement& 
 
 constexpr int32_t kLastRow = 1048576;
 constexpr int32_t kLastColumn = 16383;
-constexpr int kWheelRows = 3;
 
 int64_t FloorMod(int64_t a, int64_t b) {
   int64_t m = a % b;

@@ -446,7 +446,7 @@ class UndoWalkTest : public test::SheetWindowTest {
         plan.after = [this] { Drag(Centre(2, 3), Centre(3, 3)); };  // B2's bold onto D2:D3
         break;
       case kItemChart:
-        plan.after = [this] {
+        plan.after = [] {
           QWidget* window = nullptr;
           ASSERT_TRUE(WaitFor([&] { return (window = TopLevelTitled(Text("toolbar:diagram"))) != nullptr; }));
           auto* previews = window->findChild<qt::CanvasWidget*>();
@@ -489,7 +489,7 @@ class UndoWalkTest : public test::SheetWindowTest {
     } else if (is("popup:cell:hyperlink")) {
       plan.before = Answers({TextAnswer("https://example.com/x"), TextAnswer("Example")});
     } else if (is("popup:diagram:edit")) {
-      plan.after = [this] {
+      plan.after = [] {
         QWidget* window = nullptr;
         ASSERT_TRUE(WaitFor([&] { return (window = TopLevelTitled(Text("diagram:edit"))) != nullptr; }));
         auto* title = window->findChild<QLineEdit*>();
