@@ -1,5 +1,7 @@
 #include "model/Action.h"
 
+#include <algorithm>
+
 #include "model/Cell.h"
 #include "model/Column.h"
 #include "model/Filter.h"
@@ -7,39 +9,28 @@
 #include "model/Row.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
+#include "object/LineChart.h"
 #include "object/SheetAnchor.h"
 #include "value/Value.h"
 
 namespace quadrell {
 
-// --- CellInputAction ---
+struct FilterState {
+  Filter::State state;
+};
 
-CellInputAction::CellInputAction(Cell* cell, std::u16string_view newInput)
-    : cell_(cell), oldInput_(cell ? cell->GetInput() : std::u16string()), newInput_(newInput) {}
+// --- Cell contents ---
 
-CellInputAction::CellInputAction(Cell* cell, std::u16string_view oldInput, std::u16string_view newInput)
-    : cell_(cell), oldInput_(oldInput), newInput_(newInput) {}
-
-// The reference marks go first, so that a restored formula is marked as typed.
-void CellInputAction::Apply(const std::u16string& input) {
-  if (!cell_) return;
-  cell_->SetReferenceRanges(input);
-  cell_->SetInput(input);
-}
-
-void CellInputAction::Undo() { Apply(oldInput_); }
-
-void CellInputAction::Redo() { Apply(newInput_); }
-
-// --- CellValueAction ---
-
-CellValueAction::CellValueAction(Cell* cell) : cell_(cell), before_(Capture(cell)), after_(before_) {}
-
-void CellValueAction::Finish() { after_ = Capture(cell_); }
-
-CellValueAction::State CellValueAction::Capture(const Cell* cell) {
-  State state;
+CellState CellState::Of(const Cell* cell) {
+  CellState state;
   if (!cell) return state;
+  state.style = cell->GetStyle();
+  if (cell->IsMatrixMember() && (cell->GetMatrixColumnOffset() != 0 || cell->GetMatrixRowOffset() != 0)) {
+    state.spilled = true;
+    state.spillColumn = cell->GetMatrixColumnOffset();
+    state.spillRow = cell->GetMatrixRowOffset();
+    return state;
+  }
   state.hasFormula = cell->HasFormula();
   if (state.hasFormula) state.input = cell->GetInput();
   state.value = cell->GetValue();
@@ -47,23 +38,59 @@ CellValueAction::State CellValueAction::Capture(const Cell* cell) {
   return state;
 }
 
-void CellValueAction::Restore(const State& state) {
-  if (!cell_) return;
+void CellState::PutBack(Cell* cell) const {
+  if (!cell) return;
   // The style first: a formula's result takes the cell's number format.
-  if (state.style && cell_->GetStyle() != state.style) cell_->SetStyle(*state.style);
-  if (state.hasFormula) {
-    cell_->SetReferenceRanges(state.input);
-    cell_->SetInput(state.input);
+  if (style && cell->GetStyle() != style) cell->SetStyle(*style);
+  if (spilled) {
+    // Emptied, the cell lets its formula's result spill over it again (a
+    // member shows that formula, but typing it in would make a second one).
+    bool intact = cell->IsMatrixMember() && cell->GetMatrixColumnOffset() == spillColumn &&
+                  cell->GetMatrixRowOffset() == spillRow;
+    if (!intact) {
+      cell->SetReferenceRanges(u"");
+      cell->SetInput(u"");
+    }
+  } else if (hasFormula) {
+    // The reference marks go first, so that a restored formula is marked as typed.
+    cell->SetReferenceRanges(input);
+    cell->SetInput(input);
   } else {
-    cell_->SetValueAsInput(state.value);
+    cell->SetReferenceRanges(u"");
+    cell->SetValueAsInput(value);
   }
-  // Setting a link value restyles the cell: the recorded style wins.
-  if (state.style && cell_->GetStyle() != state.style) cell_->SetStyle(*state.style);
+  // Setting a link value (or replacing one) restyles the cell: the recorded style wins.
+  if (style && cell->GetStyle() != style) cell->SetStyle(*style);
 }
 
-void CellValueAction::Undo() { Restore(before_); }
+// --- CellInputAction ---
 
-void CellValueAction::Redo() { Restore(after_); }
+CellInputAction::CellInputAction(Cell* cell, std::u16string_view newInput)
+    : cell_(cell), before_(CellState::Of(cell)), newInput_(newInput) {}
+
+void CellInputAction::Finish() { after_ = CellState::Of(cell_); }
+
+void CellInputAction::Undo() { before_.PutBack(cell_); }
+
+void CellInputAction::Redo() {
+  if (!cell_) return;
+  if (after_) {
+    after_->PutBack(cell_);
+    return;
+  }
+  cell_->SetReferenceRanges(newInput_);
+  cell_->SetInput(newInput_);
+}
+
+// --- CellValueAction ---
+
+CellValueAction::CellValueAction(Cell* cell) : cell_(cell), before_(CellState::Of(cell)), after_(before_) {}
+
+void CellValueAction::Finish() { after_ = CellState::Of(cell_); }
+
+void CellValueAction::Undo() { before_.PutBack(cell_); }
+
+void CellValueAction::Redo() { after_.PutBack(cell_); }
 
 // --- StyleAction ---
 
@@ -213,10 +240,39 @@ void MergeAction::Toggle() {
   sheet_->SetSelection(std::move(remembered));
 }
 
+// --- Filters put on and taken off ---
+
+FilterToggleAction::FilterToggleAction(Sheet* sheet, std::unique_ptr<Filter> put)
+    : sheet_(sheet), off_(std::move(put)) {}
+
+FilterToggleAction::~FilterToggleAction() = default;
+
+void FilterToggleAction::Swap() {
+  if (sheet_) off_ = sheet_->ReplaceFilter(std::move(off_));
+}
+
+// --- Filters changed ---
+
+FilterChangeAction::FilterChangeAction(Sheet* sheet)
+    : sheet_(sheet), filter_(sheet ? sheet->GetFilter() : nullptr) {
+  if (filter_) before_ = std::make_unique<FilterState>(FilterState{filter_->GetState()});
+}
+
+FilterChangeAction::~FilterChangeAction() = default;
+
+void FilterChangeAction::Finish() {
+  if (filter_) after_ = std::make_unique<FilterState>(FilterState{filter_->GetState()});
+}
+
+void FilterChangeAction::Apply(const FilterState* state) {
+  if (state && filter_ && sheet_->GetFilter() == filter_) filter_->SetState(state->state);
+}
+
 // --- The host's lists ---
 
 void UndoHistory::AddAction(std::unique_ptr<Action> action) {
   if (!action) return;
+  if (redo_.empty() && !undo_.empty() && undo_.back()->Absorb(*action)) return;
   undo_.push_back(std::move(action));
   redo_.clear();
 }
@@ -246,21 +302,7 @@ void UndoHistory::Clear() {
   undo_.clear();
 }
 
-// --- Cell contents ---
-
-CellContent CellContent::Of(Cell* cell) {
-  CellContent content;
-  content.cell = cell;
-  content.input = cell->GetInput();
-  content.value = cell->HasFormula() ? nullptr : cell->GetValue();
-  return content;
-}
-
-void CellContent::PutBack() const {
-  if (!cell) return;
-  cell->SetInput(input);
-  if (value && !cell->HasFormula() && cell->GetValue() != value) cell->SetValue(value);
-}
+// --- Cells emptied ---
 
 ClearCellsAction::ClearCellsAction(const std::vector<Cell*>& cells) {
   contents_.reserve(cells.size());
@@ -279,10 +321,31 @@ void ClearCellsAction::Redo() {
 
 // --- Rows and columns added and deleted ---
 
+struct ChartState {
+  LineChart* chart;
+  ChartSetup setup;
+};
+
+namespace {
+
+std::vector<LineChart*> ChartsOn(Sheet* sheet) {
+  std::vector<LineChart*> charts;
+  sheet->ResetObjects(1);
+  while (SheetAnchor* anchor = sheet->NextObject()) {
+    if (auto* chart = dynamic_cast<LineChart*>(anchor->GetObject())) charts.push_back(chart);
+  }
+  return charts;
+}
+
+}  // namespace
+
 LineAction::LineAction(Sheet* sheet, Kind kind, int32_t at) : sheet_(sheet), kind_(kind), at_(at) {}
+
+LineAction::~LineAction() = default;
 
 void LineAction::Do() {
   if (!sheet_) return;
+  KeepBlocks();
   switch (kind_) {
     case kInsertRow:
       sheet_->InsertRow(at_);
@@ -297,6 +360,7 @@ void LineAction::Do() {
       Remove();
       break;
   }
+  TakeDroppedFilter();
 }
 
 // The contents are taken before the deletion turns them into errors.
@@ -329,22 +393,55 @@ void LineAction::PutBack() {
   for (const CellContent& c : cells_) c.PutBack();
 }
 
+void LineAction::KeepBlocks() {
+  filter_ = sheet_->GetFilter();
+  filterState_.reset();
+  if (filter_) filterState_ = std::make_unique<FilterState>(FilterState{filter_->GetState()});
+  charts_.clear();
+  for (LineChart* chart : ChartsOn(sheet_)) charts_.push_back({chart, chart->GetSetup()});
+}
+
+void LineAction::TakeDroppedFilter() {
+  std::unique_ptr<Filter> dropped = sheet_->TakeDroppedFilter();
+  if (dropped && dropped.get() == filter_) droppedFilter_ = std::move(dropped);
+}
+
+// Rows (columns) coming back make the filter and the charts' blocks grow
+// again, but not with the hidden marks and places they had, nor a block that
+// the deletion emptied: those come from the state kept.
+void LineAction::RestoreBlocks() {
+  if (droppedFilter_ && !sheet_->GetFilter()) sheet_->ReplaceFilter(std::move(droppedFilter_));
+  if (filter_ && filterState_ && sheet_->GetFilter() == filter_) filter_->SetState(filterState_->state);
+  std::vector<LineChart*> present = ChartsOn(sheet_);
+  for (const ChartState& kept : charts_) {
+    if (std::find(present.begin(), present.end(), kept.chart) == present.end()) continue;
+    if (!(kept.chart->GetSetup() == kept.setup)) kept.chart->SetSetup(kept.setup);
+  }
+}
+
 void LineAction::Undo() {
   if (!sheet_) return;
   if (kind_ == kInsertRow || kind_ == kInsertColumn) {
     Remove();
+    // Taking an inserted line out may drop the filter too; it comes back below.
+    if (std::unique_ptr<Filter> dropped = sheet_->TakeDroppedFilter(); dropped && dropped.get() == filter_) {
+      droppedFilter_ = std::move(dropped);
+    }
   } else {
     PutBack();
   }
+  RestoreBlocks();
 }
 
 void LineAction::Redo() {
   if (!sheet_) return;
+  KeepBlocks();
   if (kind_ == kInsertRow || kind_ == kInsertColumn) {
     PutBack();
   } else {
     Remove();
   }
+  TakeDroppedFilter();
 }
 
 // --- Rows and columns hidden and shown ---
@@ -371,6 +468,16 @@ void LineVisibilityAction::Done() {
     s.width[1] = s.column->GetStoredWidth();
     s.hidden[1] = s.column->IsHidden();
   }
+}
+
+bool LineVisibilityAction::Changed() const {
+  for (const RowState& s : rows_) {
+    if (s.height[0] != s.height[1] || s.manual[0] != s.manual[1] || s.hidden[0] != s.hidden[1]) return true;
+  }
+  for (const ColumnState& s : columns_) {
+    if (s.width[0] != s.width[1] || s.hidden[0] != s.hidden[1]) return true;
+  }
+  return false;
 }
 
 void LineVisibilityAction::Apply(int side) {

@@ -5,6 +5,7 @@
 // the model operations themselves stay free of undo logic (merging excepted).
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -20,6 +21,8 @@ class Column;
 class CommentRecord;
 class Filter;
 struct FilterRowEntry;
+struct FilterState;
+struct ChartState;
 struct TakenObjectHolder;
 class Row;
 class Sheet;
@@ -36,22 +39,43 @@ class Action {
   virtual void Redo() = 0;
   // What the host's status hook is shown; no action has anything to say.
   virtual const void* GetInfo() const { return nullptr; }
+  // Takes the action that follows at once into this one when both are one
+  // change to the user (keystrokes typed into one text); true when it did.
+  virtual bool Absorb(Action&) { return false; }
 };
 
-// Typed input of one cell. Create it before the change: the old input is the
-// cell's current one.
+// What a cell shows and holds, to be put back exactly: its formula, or its
+// value with the value's format and kind (a link, a date, a text that looks
+// like a number: a value from a file, a fill or a paste that typing its text
+// again would not give back), and its style.
+struct CellState {
+  // Part of another cell's spilled result: it holds nothing of its own.
+  bool spilled = false;
+  int32_t spillColumn = 0, spillRow = 0;
+  bool hasFormula = false;
+  std::u16string input;  // the formula as the user edits it
+  const Value* value = nullptr;
+  const StyleRecord* style = nullptr;
+  static CellState Of(const Cell* cell);
+  void PutBack(Cell* cell) const;
+};
+
+// Typed input of one cell. Create it before the change: undoing puts back what
+// the cell held then, whatever it was; redoing types the new input again. A
+// change that goes beyond typing (a value kept with its format) calls Finish
+// after it, and redoing puts that state back instead.
 class CellInputAction final : public Action {
  public:
   CellInputAction(Cell* cell, std::u16string_view newInput);
-  CellInputAction(Cell* cell, std::u16string_view oldInput, std::u16string_view newInput);
+  void Finish();
   void Undo() override;
   void Redo() override;
 
  private:
-  void Apply(const std::u16string& input);
   Cell* cell_;
-  std::u16string oldInput_;
+  CellState before_;
   std::u16string newInput_;
+  std::optional<CellState> after_;
 };
 
 // A value set on a cell directly rather than typed (a percent format, a
@@ -65,17 +89,9 @@ class CellValueAction final : public Action {
   void Redo() override;
 
  private:
-  struct State {
-    bool hasFormula = false;
-    std::u16string input;  // the formula as the user edits it
-    const Value* value = nullptr;
-    const StyleRecord* style = nullptr;
-  };
-  static State Capture(const Cell* cell);
-  void Restore(const State& state);
   Cell* cell_;
-  State before_;
-  State after_;
+  CellState before_;
+  CellState after_;
 };
 
 // The style of a cell, row, column or sheet. Create it after the change with
@@ -220,15 +236,12 @@ class MergeAction final : public Action {
   std::unique_ptr<AreaRange> area_;
 };
 
-// What a cell holds, to be put back as it was: the input, and for a cell
-// without formula its value with its format (a typed input alone may not
-// give back a value that came from a file or a fill).
+// A cell and what it holds, to be put back as it was.
 struct CellContent {
   Cell* cell = nullptr;
-  std::u16string input;
-  const Value* value = nullptr;
-  static CellContent Of(Cell* cell);
-  void PutBack() const;
+  CellState state;
+  static CellContent Of(Cell* cell) { return {cell, CellState::Of(cell)}; }
+  void PutBack() const { state.PutBack(cell); }
 };
 
 // The contents of many cells emptied at once (Delete, the source of a cut).
@@ -253,6 +266,7 @@ class LineAction final : public Action {
  public:
   enum Kind : uint8_t { kInsertRow, kDeleteRow, kInsertColumn, kDeleteColumn };
   LineAction(Sheet* sheet, Kind kind, int32_t at);
+  ~LineAction() override;
   // Makes the change the first time.
   void Do();
   void Undo() override;
@@ -262,16 +276,28 @@ class LineAction final : public Action {
   bool Rows() const { return kind_ == kInsertRow || kind_ == kDeleteRow; }
   void Remove();
   void PutBack();
+  // The sheet's filter and the setups of its charts before the change, and
+  // the filter itself when the change dropped it: a deletion shrinks or drops
+  // them in ways that putting the line back cannot tell, so the undo puts
+  // them back as kept.
+  void KeepBlocks();
+  void TakeDroppedFilter();
+  void RestoreBlocks();
   Sheet* sheet_;
   Kind kind_;
   int32_t at_;
   Row* row_ = nullptr;
   Column* column_ = nullptr;
   std::vector<CellContent> cells_;
+  Filter* filter_ = nullptr;
+  std::unique_ptr<FilterState> filterState_;
+  std::unique_ptr<Filter> droppedFilter_;
+  std::vector<ChartState> charts_;
 };
 
-// Rows or columns hidden or shown: their sizes and hidden marks before and
-// after. Create it before the change and call Done after it.
+// Rows or columns resized, hidden or shown: their sizes, manual marks and
+// hidden marks before and after; the sheet's objects follow. Create it before
+// the change and call Done after it.
 class LineVisibilityAction final : public Action {
  public:
   void AddRow(Row* row);
@@ -279,6 +305,8 @@ class LineVisibilityAction final : public Action {
   // Takes the state after the change.
   void Done();
   bool Empty() const { return rows_.empty() && columns_.empty(); }
+  // Something differs between before and after (valid after Done).
+  bool Changed() const;
   void Undo() override;
   void Redo() override;
 
@@ -346,8 +374,47 @@ class FilterSortAction final : public Action {
   std::vector<FilterRowEntry> after_;
 };
 
+// A filter put on a sheet or taken off it. The action keeps the filter that
+// is off the sheet, so that its order and column settings come back with the
+// very same object (which later sorts and filters refer to). It makes the
+// change itself (Do); a null filter takes the sheet's filter off.
+class FilterToggleAction final : public Action {
+ public:
+  FilterToggleAction(Sheet* sheet, std::unique_ptr<Filter> put);
+  ~FilterToggleAction() override;
+  void Do() { Swap(); }
+  void Undo() override { Swap(); }
+  void Redo() override { Swap(); }
+
+ private:
+  void Swap();
+  Sheet* sheet_;
+  std::unique_ptr<Filter> off_;
+};
+
+// A filter's block, shown order and column settings before and after a
+// change (a row taken into its table by typing below it). Create it before
+// the change and call Finish after it.
+class FilterChangeAction final : public Action {
+ public:
+  explicit FilterChangeAction(Sheet* sheet);
+  ~FilterChangeAction() override;
+  void Finish();
+  void Undo() override { Apply(before_.get()); }
+  void Redo() override { Apply(after_.get()); }
+
+ private:
+  void Apply(const FilterState* state);
+  Sheet* sheet_;
+  Filter* filter_;
+  std::unique_ptr<FilterState> before_;
+  std::unique_ptr<FilterState> after_;
+};
+
 // The host's two lists, oldest first. A new action empties the redo list;
 // undoing moves the newest action to the redo list and redoing moves it back.
+// A new action that the newest one absorbs adds no step of its own, unless
+// something was undone since.
 class UndoHistory {
  public:
   void AddAction(std::unique_ptr<Action> action);

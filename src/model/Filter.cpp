@@ -59,6 +59,12 @@ void Filter::SetBounds(int32_t firstColumn, int32_t firstRow, int32_t lastColumn
   lastRow_ = area_->GetLastRow();
 }
 
+void Filter::SetState(const State& state) {
+  SetBounds(state.firstColumn, state.firstRow, state.lastColumn, state.lastRow);
+  entries_ = state.entries;
+  settings_ = state.settings;
+}
+
 bool Filter::Contains(int32_t row, int32_t column) const {
   return row >= firstRow_ && row <= lastRow_ && column >= firstColumn_ && column <= lastColumn_;
 }

@@ -88,6 +88,15 @@ class Filter {
   // The shown order with the hidden marks, to put back after a sort (undo).
   const std::vector<FilterRowEntry>& GetEntries() const { return entries_; }
   void SetEntries(std::vector<FilterRowEntry> entries) { entries_ = std::move(entries); }
+  // All the filter is: its block, shown order and column settings, to put
+  // back when rows or columns that a deletion took come back (undo).
+  struct State {
+    int32_t firstColumn = 0, firstRow = 1, lastColumn = 0, lastRow = 1;
+    std::vector<FilterRowEntry> entries;
+    std::vector<ColumnFilterSettings> settings;
+  };
+  State GetState() const { return {firstColumn_, firstRow_, lastColumn_, lastRow_, entries_, settings_}; }
+  void SetState(const State& state);
 
  private:
   void SetBounds(int32_t firstColumn, int32_t firstRow, int32_t lastColumn, int32_t lastRow);

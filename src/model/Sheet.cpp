@@ -29,6 +29,7 @@ Sheet::~Sheet() {
   for (SheetWatcher* w : watchers) w->SheetGone();
   // The filter and the pivot tables refer to rows and cells: they go first.
   filter_.reset();
+  droppedFilter_.reset();
   pivotTables_.clear();
   objects_.clear();
   commentObjects_.clear();
@@ -94,6 +95,13 @@ std::u16string Sheet::GetCellText(int32_t row, int32_t column) {
 }
 
 void Sheet::SetFilter(std::unique_ptr<Filter> filter) { filter_ = std::move(filter); }
+
+std::unique_ptr<Filter> Sheet::TakeDroppedFilter() { return std::move(droppedFilter_); }
+
+std::unique_ptr<Filter> Sheet::ReplaceFilter(std::unique_ptr<Filter> filter) {
+  std::swap(filter_, filter);
+  return filter;
+}
 
 PivotTable* Sheet::AddPivotTable(std::unique_ptr<PivotTable> table) {
   if (!table) return nullptr;
@@ -244,7 +252,7 @@ void Sheet::DeleteRow(int32_t at) {
   std::erase_if(readers, [](Cell* c) { return c->GetRowIndex() < 0; });
   RecalculateAll(readers);
   // Without its header row a filter has nothing left to show its buttons on.
-  if (filter_ && !filter_->RowDeleted(at)) filter_.reset();
+  if (filter_ && !filter_->RowDeleted(at)) droppedFilter_ = std::move(filter_);
   TellLinesChanged(true, at, -1);
   UpdateObjectPositions();
 }
@@ -286,7 +294,7 @@ void Sheet::DeleteColumn(int32_t at) {
   // A reader dropped with the column is no longer on the sheet.
   std::erase_if(readers, [&](Cell* c) { return std::find(dropped.begin(), dropped.end(), c) != dropped.end(); });
   RecalculateAll(readers);
-  if (filter_ && !filter_->ColumnDeleted(at)) filter_.reset();
+  if (filter_ && !filter_->ColumnDeleted(at)) droppedFilter_ = std::move(filter_);
   TellLinesChanged(false, at, -1);
   UpdateObjectPositions();
 }
@@ -455,9 +463,11 @@ void Sheet::MergeCells(bool recordUndo) {
   topLeft->SetSpan(lastColumn - firstColumn + 1, lastRow - firstRow + 1);
   // The top-left cell keeps its own input when it is all the merged area held.
   if (othersContributed) {
-    if (group) group->AddAction(std::make_unique<CellInputAction>(topLeft, text));
+    auto action = std::make_unique<CellInputAction>(topLeft, text);
     if (topLeft->HasFormula()) topLeft->SetInput(u"");
     topLeft->SetValue(NewText(text));
+    action->Finish();
+    if (group) group->AddAction(std::move(action));
   }
   const StyleRecord* before = topLeft->GetStyle();
   StyleRecord style = topLeft->CopyStyle();

@@ -114,6 +114,11 @@ class Sheet {
   Filter* GetFilter() const { return filter_.get(); }
   // The sheet owns its filter; null removes it, which shows the stored order again.
   void SetFilter(std::unique_ptr<Filter> filter);
+  // Puts the filter (or none) on the sheet and hands back the one it had.
+  std::unique_ptr<Filter> ReplaceFilter(std::unique_ptr<Filter> filter);
+  // The filter the last row or column deletion dropped (it lost its header
+  // row or its last column), kept for the deletion's undo; null when none.
+  std::unique_ptr<Filter> TakeDroppedFilter();
   // Appends a pivot table writing into this sheet and builds it. The sheet owns it.
   PivotTable* AddPivotTable(std::unique_ptr<PivotTable> table);
   int32_t GetPivotTableCount() const { return static_cast<int32_t>(pivotTables_.size()); }
@@ -253,6 +258,7 @@ class Sheet {
   bool objectsForward_ = true;
   size_t objectCursor_ = 0;
   std::unique_ptr<Filter> filter_;
+  std::unique_ptr<Filter> droppedFilter_;
   std::vector<std::unique_ptr<PivotTable>> pivotTables_;
   std::unique_ptr<RangeDependencies> rangeDependencies_ = std::make_unique<RangeDependencies>(this);
   UsedSize ScanUsedSize() const;

@@ -76,17 +76,59 @@ int32_t Comment::MouseDown(int32_t x, int32_t y) {
   return kObjectGrab;
 }
 
-void Comment::KeyChar(char16_t character) {
-  record_->SetText(record_->GetText() + character);
+namespace {
+
+// The comment box that shows the record, if one is open.
+Comment* ShownComment(const CommentRecord* record) {
+  Cell* cell = record->GetCell();
+  Sheet* sheet = cell ? cell->GetSheet() : nullptr;
+  SheetAnchor* anchor = sheet ? sheet->GetCommentObject(record) : nullptr;
+  return anchor ? dynamic_cast<Comment*>(anchor->GetObject()) : nullptr;
+}
+
+// Text typed into a comment box. Keystrokes that follow one another make one
+// step, as typing into a cell does.
+class CommentTextAction final : public Action {
+ public:
+  CommentTextAction(CommentRecord* record, std::u16string after)
+      : record_(record), before_(record->GetText()), after_(std::move(after)) {}
+  void Undo() override { Apply(before_); }
+  void Redo() override { Apply(after_); }
+  bool Absorb(Action& next) override {
+    auto* typed = dynamic_cast<CommentTextAction*>(&next);
+    if (!typed || typed->record_ != record_ || typed->before_ != after_) return false;
+    after_ = std::move(typed->after_);
+    return true;
+  }
+
+ private:
+  void Apply(const std::u16string& text) {
+    record_->SetText(text);
+    if (Comment* shown = ShownComment(record_)) shown->Render();
+  }
+  CommentRecord* record_;
+  std::u16string before_;
+  std::u16string after_;
+};
+
+}  // namespace
+
+void Comment::SetText(std::u16string text) {
+  Cell* cell = record_->GetCell();
+  if (Host* host = cell ? cell->GetHost() : nullptr) {
+    host->AddAction(std::make_unique<CommentTextAction>(record_, text));
+  }
+  record_->SetText(std::move(text));
   Render();
 }
+
+void Comment::KeyChar(char16_t character) { SetText(record_->GetText() + character); }
 
 void Comment::KeyDown(int32_t key) {
   if (key != 8 || record_->GetText().empty()) return;
   std::u16string text = record_->GetText();
   text.pop_back();
-  record_->SetText(std::move(text));
-  Render();
+  SetText(std::move(text));
 }
 
 void Comment::AddEventHandler(int32_t event, void* userData, ObjectEventCallback callback) {

@@ -67,6 +67,8 @@ class Comment final : public Object {
   int32_t Deselect() override { return 0; }
   const ObjectToolIcon* GetToolIcons() const override { return &icons_[0]; }
   CommentRecord* GetCommentRecord() const { return record_; }
+  // The record's new text, typed into the box: an undo step.
+  void SetText(std::u16string text);
 
   // Draws the comment onto a canvas of its size.
   void Render(Canvas& canvas) const;

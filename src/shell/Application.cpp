@@ -53,14 +53,7 @@ class PresentationContainer : public Container {
   void SelectAll() override {}
 };
 
-struct Shortcut {
-  int key;
-  bool control;
-  bool shift;
-  MenuEvent event;
-};
-
-constexpr Shortcut kShortcuts[] = {
+constexpr ShortcutKey kShortcuts[] = {
     {kKeyReturn, false, false, kEventReturn},
     {kKeyTab, false, false, kEventTab},
     {'V', true, false, kEventPaste},
@@ -86,6 +79,8 @@ constexpr Shortcut kShortcuts[] = {
 }  // namespace
 
 const std::vector<std::unique_ptr<Application>>& WindowMap() { return Windows(); }
+
+std::span<const ShortcutKey> WindowShortcuts() { return kShortcuts; }
 
 std::u16string WindowTitle(std::u16string_view path) {
   std::u16string_view name = FileNamePart(path);
@@ -123,7 +118,7 @@ Application::Application(ApplicationKind kind) : kind_(kind) {
       break;
   }
   clipboardWatch_ = WatchClipboard([this] { container_->ClipboardChanged(); });
-  for (const Shortcut& s : kShortcuts) window_->AddShortcut(s.key, s.control, s.shift, s.event);
+  for (const ShortcutKey& s : kShortcuts) window_->AddShortcut(s.key, s.control, s.shift, s.event);
   if (kind == kKindSheet || kind == kKindTextDocument) window_->AcceptFileDrops();
   window_->StartTimer(kCaretBlinkMilliseconds);
   window_->Show();

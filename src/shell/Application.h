@@ -4,6 +4,7 @@
 // program's windows are kept in the window map; the program ends with the last.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,18 @@ enum MenuEvent : int {
 };
 
 class FileProgress;
+
+// A key of the window that sends a menu event, with the modifiers it needs.
+struct ShortcutKey {
+  int key;
+  bool control;
+  bool shift;
+  MenuEvent event;
+};
+
+// Every shortcut a window listens to.
+std::span<const ShortcutKey> WindowShortcuts();
+
 class StartMenu;
 
 // The open find dialog of a sheet window (the dialogs module makes it).

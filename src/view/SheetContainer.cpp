@@ -663,13 +663,15 @@ void SheetContainer::InternalPaste() {
       if (!target || target == sheet->GetPlaceholderCell()) continue;
       const std::u16string& text = texts[index];
       const SnapshotRecord& s = copiedCells_[index];
-      record->AddAction(std::make_unique<CellInputAction>(target, text));
+      auto action = std::make_unique<CellInputAction>(target, text);
       target->SetInput(text);
       target->SetReferenceRanges(text);
       // The value keeps its display format (a date stays a date, 1.200,00 keeps its decimals).
       if (!s.hasFormula && s.value && (s.value->IsNumeric() || s.value->Kind() == ValueKind::Hyperlink)) {
         target->SetValue(s.value);
       }
+      action->Finish();
+      record->AddAction(std::move(action));
     }
   }
 }

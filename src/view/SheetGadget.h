@@ -23,6 +23,7 @@ class Application;
 class AreaRange;
 class Cell;
 class GroupAction;
+class LineVisibilityAction;
 class Range;
 class Sheet;
 class SheetContainer;
@@ -370,7 +371,8 @@ class SheetGadget : private CanvasEvents, public AnchorPlacement {
   Pending pending_ = Pending::None;
   int32_t pendingIndex_ = 0;
   bool resizing_ = false;
-  int32_t sizeAtPress_ = 0;
+  // The dragged row's (column's) state at the press, taken back by undo.
+  std::unique_ptr<LineVisibilityAction> resizeRecord_;
   int pendingEdge_ = -1;  // canvas x or y of the edge the pointer is at
   int scrollDrag_ = 0;    // 1 horizontal, 2 vertical
   bool movingObject_ = false;

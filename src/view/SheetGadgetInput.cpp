@@ -63,7 +63,6 @@ bool SamePlace(const ObjectAnchor::Placement& a, const ObjectAnchor::Placement& 
 
 constexpr int32_t kLastRow = 1048576;
 constexpr int32_t kLastColumn = 16383;
-constexpr int kWheelRows = 3;
 
 int64_t FloorMod(int64_t a, int64_t b) {
   int64_t m = a % b;
@@ -136,12 +135,14 @@ void SheetGadget::FitColumnWidth(int32_t column) {
   });
   if (widest < 0) return;
   Column* stored = sheet_->GetColumn(column);
-  int32_t before = stored->GetWidth();
   int32_t width = widest + 6;  // a little air on both sides
-  if (width == before) return;
+  if (width == stored->GetWidth()) return;
+  auto action = std::make_unique<LineVisibilityAction>();
+  action->AddColumn(stored);
   stored->SetWidth(width);
   if (stored->IsHidden()) stored->SetHidden(false);
-  application_.AddAction(std::make_unique<ColumnWidthAction>(stored, before));
+  action->Done();
+  application_.AddAction(std::move(action));
   ObjectsFollowGrid();
   application_.RefreshViews(true);
 }
@@ -248,14 +249,16 @@ bool SheetGadget::PressHeader(int x, int y) {
   if (pending_ == Pending::ResizeRow) {
     resizing_ = true;
     Row* row = sheet_->GetRow(pendingIndex_);
-    sizeAtPress_ = row->GetHeight();
-    row->SetHeight(sizeAtPress_, true);  // from now on the user's height
+    resizeRecord_ = std::make_unique<LineVisibilityAction>();
+    resizeRecord_->AddRow(row);
+    row->SetHeight(row->GetHeight(), true);  // from now on the user's height
     lastY_ = y;
     return true;
   }
   if (pending_ == Pending::ResizeColumn) {
     resizing_ = true;
-    sizeAtPress_ = sheet_->GetColumnWidth(pendingIndex_);
+    resizeRecord_ = std::make_unique<LineVisibilityAction>();
+    resizeRecord_->AddColumn(sheet_->GetColumn(pendingIndex_));
     lastX_ = x;
     return true;
   }
@@ -693,13 +696,12 @@ void SheetGadget::OnLeftUp(int x, int y) {
 }
 
 void SheetGadget::EndResize() {
-  if (pending_ == Pending::ResizeRow) {
-    Row* row = sheet_->GetRow(pendingIndex_);
-    if (row->GetHeight() != sizeAtPress_) application_.AddAction(std::make_unique<RowHeightAction>(row, sizeAtPress_));
-  } else if (pending_ == Pending::ResizeColumn) {
-    Column* column = sheet_->GetColumn(pendingIndex_);
-    if (column->GetWidth() != sizeAtPress_) {
-      application_.AddAction(std::make_unique<ColumnWidthAction>(column, sizeAtPress_));
+  if (std::unique_ptr<LineVisibilityAction> record = std::move(resizeRecord_)) {
+    record->Done();
+    if (record->Changed()) {
+      application_.AddAction(std::move(record));
+    } else {
+      record->Undo();  // a press on the edge without a move leaves the row as it was
     }
   }
   application_.RefreshViews(true);
@@ -792,15 +794,17 @@ void SheetGadget::AutoFill() {
         double n = v->Number() + (vertical ? blockRow * stepY[sourceColumn] : 0) +
                    (horizontal ? blockColumn * stepX[sourceRow] : 0);
         std::u16string text = GeneralForm16(n);
-        record->AddAction(std::make_unique<CellInputAction>(target, text));
+        auto action = std::make_unique<CellInputAction>(target, text);
         target->SetInput(text);
         ValueRecord value = CopyValue(v);
         value.kind = ValueKind::Number;
         value.number = n;
         value.text.clear();
         target->SetValue(Intern(value));
+        action->Finish();
+        record->AddAction(std::move(action));
       } else {
-        std::u16string before = target->GetInput();
+        auto action = std::make_unique<CellInputAction>(target, EditableInput(from));
         if (!from->HasFormula() && from->GetValue()->IsNumeric()) {
           // A number repeats as the number with its format.
           target->SetInput(EditableInput(from));
@@ -808,7 +812,8 @@ void SheetGadget::AutoFill() {
         } else {
           target->CopyFrom(from, blockColumn, blockRow);
         }
-        record->AddAction(std::make_unique<CellInputAction>(target, before, EditableInput(target)));
+        action->Finish();
+        record->AddAction(std::move(action));
       }
       if (target->SetStyle(*from->GetStyle()) || target->GetStyle() != styleBefore) {
         record->AddAction(std::make_unique<StyleAction>(target, styleBefore));
@@ -1069,16 +1074,21 @@ void SheetGadget::DropFiles(const std::vector<std::u16string>& paths, Point poin
   const RowCache* r = FindRowCache(row);
   int32_t dx = c ? std::max(point.x - (rowHeaderWidth_ + 1 + c->left), 0) : 0;
   int32_t dy = r ? std::max(point.y - (kCellTop + r->top), 0) : 0;
-  bool added = false;
+  // Every picture of one drop is one undo step.
+  auto group = std::make_unique<GroupAction>();
   for (const std::u16string& path : paths) {
     std::unique_ptr<Image> image =
         LoadImageFile(Utf16ToUtf8(path), canvasWidth_ - rowHeaderWidth_, canvasHeight_ - kHeaderHeight);
     if (!image) continue;  // not a picture
     Cell* cell = sheet_->GetCellDirect(row, column);
-    sheet_->AddObject(std::make_unique<ObjectAnchor>(sheet_, cell, std::move(image), dx, dy));
-    added = true;
+    auto anchor = std::make_unique<ObjectAnchor>(sheet_, cell, std::move(image), dx, dy);
+    SheetAnchor* placed = anchor.get();
+    sheet_->AddObject(std::move(anchor));
+    group->AddAction(std::make_unique<AddObjectAction>(sheet_, placed));
   }
-  if (added) application_.RedrawViewsWithObjects();
+  if (group->Size() == 0) return;
+  application_.AddAction(std::move(group));
+  application_.RedrawViewsWithObjects();
 }
 
 }  // namespace quadrell

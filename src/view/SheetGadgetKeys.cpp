@@ -582,11 +582,21 @@ void SheetGadget::CommitEditTo(Sheet* sheet, int32_t row, int32_t column, std::u
     // A new line of the filter's table: the filter makes its row.
     Filter* filter = sheet->GetFilter();
     if (!filter) return;
+    // The grown table and the input are one step.
+    auto grown = std::make_unique<FilterChangeAction>(sheet);
     int32_t added = filter->AddRow();
+    grown->Finish();
     cell = sheet->GetCell(added, column);
-    if (!cell || cell == sheet->GetPlaceholderCell()) return;
-    application_.AddAction(std::make_unique<CellInputAction>(cell, text));
+    if (!cell || cell == sheet->GetPlaceholderCell()) {
+      grown->Undo();
+      return;
+    }
+    auto group = std::make_unique<GroupAction>();
+    group->AddAction(std::move(grown));
+    auto input = std::make_unique<CellInputAction>(cell, text);
     cell->SetInput(text);
+    group->AddAction(std::move(input));
+    application_.AddAction(std::move(group));
     if (shown) {
       anchorRow_ = added;
       SelectCell(column, added);

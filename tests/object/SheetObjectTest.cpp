@@ -145,6 +145,7 @@ TEST(Comment, TitleBarButtonsTextEntryAndUndoableRecord) {
   comment->KeyDown(8);
   comment->KeyDown(8);  // nothing left to remove
   EXPECT_EQ(record->GetText(), u"");
+  comment->KeyChar(u'x');
 
   // Close hides the box; the cell keeps its record and shows it again.
   EXPECT_EQ(comment->MouseDown(200 - 10, 5), kObjectHandled);
@@ -158,13 +159,18 @@ TEST(Comment, TitleBarButtonsTextEntryAndUndoableRecord) {
   EXPECT_EQ(comment->MouseDown(200 - 30, 5), kObjectHandled);
   EXPECT_EQ(s->ObjectCount(), 0);
   EXPECT_EQ(cell->GetComment(), nullptr);
-  // Undo brings the record back; undoing again takes away the added comment.
+  // Undo brings the record back; the keystrokes go as one step; then the added comment goes.
   host.Undo();
   EXPECT_EQ(cell->GetComment(), record);
+  EXPECT_EQ(record->GetText(), u"x");
+  host.Undo();
+  EXPECT_EQ(record->GetText(), u"");
   host.Undo();
   EXPECT_EQ(cell->GetComment(), nullptr);
   host.Redo();
   EXPECT_EQ(cell->GetComment(), record);
+  host.Redo();
+  EXPECT_EQ(record->GetText(), u"x");
 }
 
 TEST(Comment, TextWrapsAtSpacesOnly) {

@@ -201,6 +201,13 @@ TEST_F(ChartDialogsTest, PivotCommandMakesASheetAndTheToolboxBuildsByDragging) {
   box.OnLeftUp(20, 5);
   pivot->GetRowFields(rows);
   EXPECT_TRUE(rows.empty());
+  // A second table's sheet gets a name of its own: a file's sheet names are unique.
+  view->SetSheet(book.GetSheet(0));
+  view->SetSelection(std::make_unique<AreaRange>(1, 3, 1, 3, book.GetSheet(0)));
+  ASSERT_TRUE(RunToolbarCommand(*app, kItemPivot));
+  ASSERT_EQ(book.GetSheetCount(), 3);
+  EXPECT_EQ(book.GetSheet(2)->GetName(), u"Pivot2");
+  app->Undo();
   // The new sheet with its pivot is one undo step.
   app->Undo();
   EXPECT_EQ(book.GetSheetCount(), 1);

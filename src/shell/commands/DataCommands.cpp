@@ -24,6 +24,7 @@
 #include "view/SheetContainer.h"
 #include "view/SheetGadget.h"
 #include "view/SheetWindowParts.h"
+#include "view/SheetsGadget.h"
 
 namespace quadrell {
 
@@ -119,7 +120,10 @@ void ToggleFilter(Application& application) {
   if (!view || !view->GetSheet() || !view->GetSelection()) return;
   Sheet& sheet = *view->GetSheet();
   if (sheet.GetFilter()) {
-    sheet.SetFilter(nullptr);
+    // Taken off with its order and column settings kept for an undo.
+    auto action = std::make_unique<FilterToggleAction>(&sheet, nullptr);
+    action->Do();
+    application.AddAction(std::move(action));
     application.RefreshViews(true);
     return;
   }
@@ -131,11 +135,24 @@ void ToggleFilter(Application& application) {
     block = DataRegion(sheet, block.firstRow, block.firstColumn);
   }
   AreaRange range(block.firstColumn, block.firstRow, block.lastColumn, block.lastRow, &sheet);
-  sheet.SetFilter(std::make_unique<Filter>(&sheet, range));
+  auto action = std::make_unique<FilterToggleAction>(&sheet, std::make_unique<Filter>(&sheet, range));
+  action->Do();
+  application.AddAction(std::move(action));
   application.RefreshViews(true);
 }
 
 namespace {
+
+// "Pivot", or "Pivot2", "Pivot3"... when a sheet has that name: a file's
+// sheet names are unique, and a second table must not make a workbook that
+// cannot be saved as one.
+std::u16string PivotSheetName(const Workbook& workbook) {
+  std::u16string name = u"Pivot";
+  for (int n = 2; !SheetNameProblem(workbook, nullptr, name).empty(); ++n) {
+    name = u"Pivot" + AsciiToUtf16(std::to_string(n));
+  }
+  return name;
+}
 
 void ShowPivotFailure(Application& application, const PivotTable& pivot) {
   ShowError(&application.GetWindow(), Text("toolbar:pivot"),
@@ -196,7 +213,7 @@ void NewPivotTable(Application& application) {
     ShowPivotFailure(application, *pivot);
     return;
   }
-  Sheet* target = workbook->AddSheet(u"Pivot");
+  Sheet* target = workbook->AddSheet(PivotSheetName(*workbook));
   PivotTable* added = target->AddPivotTable(std::move(pivot));
   if (!added->GetError().empty()) {
     // No sheet that looks like an (empty) result.
