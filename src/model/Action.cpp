@@ -281,6 +281,8 @@ void ClearCellsAction::Redo() {
 
 LineAction::LineAction(Sheet* sheet, Kind kind, int32_t at) : sheet_(sheet), kind_(kind), at_(at) {}
 
+LineAction::~LineAction() = default;
+
 void LineAction::Do() {
   if (!sheet_) return;
   switch (kind_) {
@@ -302,29 +304,31 @@ void LineAction::Do() {
 // The contents are taken before the deletion turns them into errors.
 void LineAction::Remove() {
   cells_.clear();
+  deletion_ = std::make_unique<LineDeletion>();
   if (Rows()) {
     row_ = sheet_->GetRow(at_);
     row_->ForEachCell([&](int32_t, Cell* cell) { cells_.push_back(CellContent::Of(cell)); });
-    sheet_->DeleteRow(at_);
+    sheet_->DeleteRow(at_, deletion_.get());
   } else {
     column_ = sheet_->GetColumn(at_);
     sheet_->ForEachRow([&](int32_t, const Row& row) {
       if (Cell* cell = row.FindCell(at_)) cells_.push_back(CellContent::Of(cell));
     });
-    sheet_->DeleteColumn(at_);
+    sheet_->DeleteColumn(at_, deletion_.get());
   }
 }
 
 void LineAction::PutBack() {
   bool restored;
   if (Rows()) {
-    restored = sheet_->RestoreRow(at_, row_);
+    restored = sheet_->RestoreRow(at_, row_, deletion_.get());
   } else {
     std::vector<Cell*> cells;
     cells.reserve(cells_.size());
     for (const CellContent& c : cells_) cells.push_back(c.cell);
-    restored = sheet_->RestoreColumn(at_, column_, cells);
+    restored = sheet_->RestoreColumn(at_, column_, cells, deletion_.get());
   }
+  deletion_.reset();
   if (!restored) return;
   for (const CellContent& c : cells_) c.PutBack();
 }

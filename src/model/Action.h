@@ -20,6 +20,7 @@ class Column;
 class CommentRecord;
 class Filter;
 struct FilterRowEntry;
+struct LineDeletion;
 struct TakenObjectHolder;
 class Row;
 class Sheet;
@@ -253,6 +254,7 @@ class LineAction final : public Action {
  public:
   enum Kind : uint8_t { kInsertRow, kDeleteRow, kInsertColumn, kDeleteColumn };
   LineAction(Sheet* sheet, Kind kind, int32_t at);
+  ~LineAction() override;
   // Makes the change the first time.
   void Do();
   void Undo() override;
@@ -268,6 +270,8 @@ class LineAction final : public Action {
   Row* row_ = nullptr;
   Column* column_ = nullptr;
   std::vector<CellContent> cells_;
+  // What the deletion changed around the line: shrunk ranges, the filter, charts.
+  std::unique_ptr<LineDeletion> deletion_;
 };
 
 // Rows or columns hidden or shown: their sizes and hidden marks before and

@@ -517,6 +517,7 @@ bool Cell::SetStyle(const StyleRecord& style) {
     const StyleRecord* s = c->GetStyle();
     int32_t row = c->GetRowIndex();
     int32_t column = c->GetColumnIndex();
+    if (row < 1 || column < 0) continue;  // a cell of a deleted line has no neighbours
     auto fix = [&](Cell* n, BorderLine StyleRecord::*side, const BorderLine& wanted) {
       if (!n || n == c || n->GetStyle()->*side == wanted) return;
       StyleRecord copy = n->CopyStyle();
@@ -959,7 +960,15 @@ void Cell::StoreResult(std::unique_ptr<Matrix> result, bool notifyDependents) {
 
 // Operators, literals and references give one value: no matrix is built for them.
 void Cell::EvaluateAndStore(bool notifyDependents) {
-  FormulaNode* root = GetFormula()->GetRoot();
+  Formula* formula = GetFormula();
+  // A reference whose cells are all gone makes the whole formula the
+  // reference error, so nothing reads it as a number.
+  if (formula->HasBrokenReference()) {
+    RetractSpill(1, 1);
+    StoreValue(NewError(u"Ref"), notifyDependents);
+    return;
+  }
+  FormulaNode* root = formula->GetRoot();
   switch (root->Kind()) {
     case FormulaNodeKind::Value:
     case FormulaNodeKind::Constant:

@@ -149,6 +149,25 @@ std::vector<Cell*> RangeDependencies::ReadersSpanning(int32_t at, bool row) cons
   return cells;
 }
 
+void RangeDependencies::LineDeleting(int32_t at, bool row, std::vector<Cell*>& readers,
+                                     std::vector<CornerOnLine>& corners) const {
+  for (const auto& [range, registration] : registrations_) {
+    // A range broken before has no group: it has nothing left to lose.
+    if (!registration.group) continue;
+    const Rect& r = registration.group->rect;
+    int32_t low = row ? r.firstRow : r.firstColumn;
+    int32_t high = row ? r.lastRow : r.lastColumn;
+    if (at < low || at > high) continue;
+    readers.push_back(registration.cell);
+    if (low == high) continue;  // all of it goes: the reference breaks
+    if (at != low && at != high) continue;
+    auto* cells = dynamic_cast<CellRange*>(registration.range);
+    if (cells) corners.push_back({registration.cell, cells, at == low});
+  }
+  std::sort(readers.begin(), readers.end());
+  readers.erase(std::unique(readers.begin(), readers.end()), readers.end());
+}
+
 void RangeDependencies::LayoutChanged() {
   while (!cachedGroups_.empty()) DropCache(*cachedGroups_.back());
   groups_.clear();

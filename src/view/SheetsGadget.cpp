@@ -308,6 +308,14 @@ void SheetsGadget::DeleteSheet(Sheet* sheet) {
   if (position < 0 || workbook.GetSheetCount() < 2) return;
   if (renaming_ == sheet) CancelRename();
   container_.CommitPendingEdits();
+  // An empty sheet goes at once; one with data only when the user agrees.
+  if (sheet->HoldsData() && !AskYesNo(&application_.GetWindow(), Text("popup:sheet:delete"),
+                                      TextWithArgument("sheet:deleteWithData", sheet->GetName()))) {
+    return;
+  }
+  // The box may have let other events run: the sheet may be gone already.
+  position = workbook.IndexOfSheet(sheet);
+  if (position < 0 || workbook.GetSheetCount() < 2) return;
   application_.AddAction(std::make_unique<RemoveSheetAction>(&workbook, sheet, position));
   workbook.RemoveSheet(sheet);
   if (view_.GetSheet() != workbook.GetActiveSheet()) view_.SetSheet(workbook.GetActiveSheet());
