@@ -10,6 +10,7 @@
 #include "model/Sheet.h"
 #include "model/Style.h"
 #include "model/Workbook.h"
+#include "platform/Deferred.h"
 #include "platform/Dialogs.h"
 #include "platform/Keys.h"
 #include "shell/Application.h"
@@ -64,11 +65,15 @@ size_t CodePoints(std::u16string_view text) {
 void RenameEntry(void* strip, intptr_t sheet) {
   static_cast<SheetsGadget*>(strip)->StartRename(reinterpret_cast<Sheet*>(sheet));
 }
+// Entries that open a dialog run once the menu's click is handled: the
+// dialog's own event loop would otherwise free the menu under its handler.
 void ColourEntry(void* strip, intptr_t sheet) {
-  static_cast<SheetsGadget*>(strip)->ChooseTabColour(reinterpret_cast<Sheet*>(sheet));
+  auto* tabs = static_cast<SheetsGadget*>(strip);
+  RunSoon(tabs, [tabs, sheet] { tabs->ChooseTabColour(reinterpret_cast<Sheet*>(sheet)); });
 }
 void DeleteEntry(void* strip, intptr_t sheet) {
-  static_cast<SheetsGadget*>(strip)->DeleteSheet(reinterpret_cast<Sheet*>(sheet));
+  auto* tabs = static_cast<SheetsGadget*>(strip);
+  RunSoon(tabs, [tabs, sheet] { tabs->DeleteSheet(reinterpret_cast<Sheet*>(sheet)); });
 }
 
 }  // namespace
@@ -114,6 +119,7 @@ SheetsGadget::SheetsGadget(Application& application, SheetGadget& view, SheetCon
 }
 
 SheetsGadget::~SheetsGadget() {
+  CancelSoon(this);
   // The container replaces its workbook only while the strip lives, so the
   // one registered with is the container's.
   if (workbook_ == &container_.GetWorkbook()) workbook_->RemoveSheetListener(this);

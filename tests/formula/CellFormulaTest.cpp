@@ -296,8 +296,8 @@ TEST_F(CellFormulaTest, HugeRangesSumAndFarReferencesAreRef) {
     EXPECT_EQ(Type(4, 7, far), u"Ref") << Narrow(far);
   }
   EXPECT_EQ(sheet->GetMaxRow(), 1048576);
-  // A range past the grid is broken like one whose corner was deleted: SUM counts it as 0.
-  EXPECT_EQ(Type(4, 7, u"=SUM(A1:A1048577)"), u"0");
+  // A range past the grid is broken like one whose cells were deleted.
+  EXPECT_EQ(Type(4, 7, u"=SUM(A1:A1048577)"), u"Ref");
 }
 
 // A product over empty blocks is all zeros, and one with values is right.

@@ -316,7 +316,8 @@ TEST_F(SheetTabsTest, TheTabMenuDeletesASheetAndUndoPutsTheSameOneBack) {
   EXPECT_EQ(menu->Entries()[2].text, Text("popup:sheet:delete"));
   qt::CanvasWidget* menuCanvas = CanvasOf(menu->GetCanvas());
   ASSERT_NE(menuCanvas, nullptr);
-  Answer([](QWidget* d) { qobject_cast<QMessageBox*>(d)->button(QMessageBox::Yes)->click(); });
+  // The sheet holds data: the question comes, and yes deletes it.
+  AnswerInTurn({Box(QMessageBox::Yes)});
   QTest::mouseClick(menuCanvas, Qt::LeftButton, {}, QPoint(10, 2 * PopupMenu::kRowHeight + 10));
   Settle();
 
@@ -357,23 +358,15 @@ TEST_F(SheetTabsTest, DeletingASheetWithDataAsksAndItsReadersShowTheError) {
   sum->SetInput(u"=SUM(Two!A1:A2)");
   reader->SetInput(u"=A1+1");
   size_t undo = app->UndoCount();
-  auto answer = [](QMessageBox::StandardButton button, QString* text) {
-    Answer([button, text](QWidget* d) {
-      auto* box = qobject_cast<QMessageBox*>(d);
-      ASSERT_NE(box, nullptr);
-      *text = box->text();
-      box->button(button)->click();
-    });
-  };
   QString asked;
-  answer(QMessageBox::No, &asked);
+  AnswerInTurn({Box(QMessageBox::No, &asked)});
   tabs->DeleteSheet(second);
   EXPECT_EQ(asked.toStdU16String(), TextWithArgument("sheet:deleteWithData", u"Two"));
   EXPECT_EQ(workbook().IndexOfSheet(second), 1);
   EXPECT_EQ(app->UndoCount(), undo);
   EXPECT_EQ(reader->GetText(), u"11");
 
-  answer(QMessageBox::Yes, &asked);
+  AnswerInTurn({Box(QMessageBox::Yes)});
   tabs->DeleteSheet(second);
   EXPECT_EQ(workbook().IndexOfSheet(second), -1);
   EXPECT_EQ(app->UndoCount(), undo + 1);
