@@ -168,14 +168,17 @@ void RangeDependencies::LineDeleting(int32_t at, bool row, std::vector<Cell*>& r
   readers.erase(std::unique(readers.begin(), readers.end()), readers.end());
 }
 
-void RangeDependencies::LayoutChanged() {
-  while (!cachedGroups_.empty()) DropCache(*cachedGroups_.back());
-  groups_.clear();
-  byBlock_.clear();
-  huge_.clear();
-  emptyGroups_ = 0;
+void RangeDependencies::LinesMoved(int32_t from, bool row) {
+  auto reaches = [&](const Rect& r) { return (row ? r.lastRow : r.lastColumn) >= from; };
+  // A table of cells over moved positions is stale, also where its group keeps readers.
+  std::vector<Group*> stale;
+  for (Group* g : cachedGroups_) {
+    if (reaches(g->rect)) stale.push_back(g);
+  }
+  for (Group* g : stale) DropCache(*g);
   for (auto& [range, registration] : registrations_) {
-    registration.group = nullptr;
+    if (registration.group && !reaches(registration.group->rect)) continue;
+    Leave(registration);
     Rect rect;
     if (CurrentRect(range, rect)) registration.group = Join(registration.cell, rect);
   }

@@ -65,8 +65,10 @@ class RangeDependencies {
   // One walk over the registrations before the row (column) at is deleted:
   // the readers of the ranges that span it, each once, and the corners on it.
   void LineDeleting(int32_t at, bool row, std::vector<Cell*>& readers, std::vector<CornerOnLine>& corners) const;
-  // Rows or columns moved: the ranges' bounds are read again.
-  void LayoutChanged();
+  // Rows (columns) from `from` on moved, or ranges reaching them changed:
+  // only the ranges that reach that far are read again; those before it keep
+  // their place in the index.
+  void LinesMoved(int32_t from, bool row);
   // A cell object was made at the position: tables of cells that cover it are stale.
   void CellCreated(int32_t row, int32_t column) {
     if (!cachedGroups_.empty()) DropCachesAt(row, column);

@@ -224,7 +224,7 @@ void Sheet::InsertRow(int32_t at) {
   maxRow_ = at > maxRow_ ? at : maxRow_ + 1;
   rows_.Put(at, new Row(at, this));
   ForgetRowCache();
-  rangeDependencies_->LayoutChanged();
+  rangeDependencies_->LinesMoved(at, true);
   RecalculateAll(rangeDependencies_->ReadersSpanning(at, true));
   if (filter_) filter_->RowInserted(at);
   TellLinesChanged(true, at, 1);
@@ -318,7 +318,7 @@ void Sheet::DeleteRow(int32_t at, LineDeletion* record) {
   if (at <= maxRow_) --maxRow_;
   ForgetRowCache();
   MoveCorners(at, true, corners, record);
-  rangeDependencies_->LayoutChanged();
+  rangeDependencies_->LinesMoved(at, true);
   // Readers in the deleted row keep showing "Ref".
   std::erase_if(readers, [](Cell* c) { return c->GetRowIndex() < 0; });
   RecalculateAll(readers);
@@ -339,7 +339,7 @@ void Sheet::InsertColumn(int32_t at) {
   rows_.ForEachSlot([&](int32_t, Row* row) {
     if (row) row->InsertColumn(at);
   });
-  rangeDependencies_->LayoutChanged();
+  rangeDependencies_->LinesMoved(at, false);
   RecalculateAll(rangeDependencies_->ReadersSpanning(at, false));
   if (filter_) filter_->ColumnInserted(at);
   TellLinesChanged(false, at, 1);
@@ -373,7 +373,7 @@ void Sheet::DeleteColumn(int32_t at, LineDeletion* record) {
   const Value* ref = NewError(u"Ref");
   for (Cell* cell : dropped) cell->SetValue(ref);
   MoveCorners(at, false, corners, record);
-  rangeDependencies_->LayoutChanged();
+  rangeDependencies_->LinesMoved(at, false);
   // A reader dropped with the column is no longer on the sheet.
   std::erase_if(readers, [](Cell* c) { return c->GetColumnIndex() < 0; });
   RecalculateAll(readers);
@@ -399,7 +399,7 @@ bool Sheet::RestoreRow(int32_t at, Row* row, LineDeletion* record) {
   ForgetRowCache();
   if (filter_) filter_->RowInserted(at);
   PutBack(record);
-  rangeDependencies_->LayoutChanged();
+  rangeDependencies_->LinesMoved(at - 1, true);
   RecalculateAll(rangeDependencies_->ReadersSpanning(at, true));
   TellLinesChanged(true, at, 1);
   PutBackWatchers(record);
@@ -433,7 +433,7 @@ bool Sheet::RestoreColumn(int32_t at, Column* column, const std::vector<Cell*>& 
   ForgetRowCache();
   if (filter_) filter_->ColumnInserted(at);
   PutBack(record);
-  rangeDependencies_->LayoutChanged();
+  rangeDependencies_->LinesMoved(at - 1, false);
   RecalculateAll(rangeDependencies_->ReadersSpanning(at, false));
   TellLinesChanged(false, at, 1);
   PutBackWatchers(record);
