@@ -110,6 +110,8 @@ class Formula {
   // Rows, columns or sheets were deleted or put back: every formula asks its
   // references again when it next computes.
   static void ReferencesMayHaveChanged() { ++referenceEpoch_; }
+  // Changes with every such moment: what was worked out from references before is stale.
+  static uint32_t ReferenceEpoch() { return referenceEpoch_; }
 
  private:
   static inline uint32_t referenceEpoch_ = 1;

@@ -25,6 +25,7 @@ namespace quadrell {
 // The fields of merged, commented, watched or pointing cells: rarer still.
 struct CellRare {
   std::vector<std::unique_ptr<Range>> referenceRanges;
+  uint32_t referenceEpoch = 0;  // when the reference ranges were made
   std::vector<std::pair<void*, CellListener>> listeners;  // newest last
   CommentRecord* comment = nullptr;
   Cell* mergeMaster = nullptr;
@@ -724,9 +725,18 @@ void Cell::SetReferenceRanges(std::u16string_view text) {
   if (!text.empty() && text[0] == u'=') {
     std::vector<std::unique_ptr<Range>> ranges;
     CollectNamedRanges(text, ranges);
-    if (!ranges.empty()) MakeExtra().Rare().referenceRanges = std::move(ranges);
+    if (!ranges.empty()) {
+      CellRare& rare = MakeExtra().Rare();
+      rare.referenceRanges = std::move(ranges);
+      rare.referenceEpoch = Formula::ReferenceEpoch();
+    }
   }
   ReleaseExtraIfUnused();
+}
+
+bool Cell::ReferenceRangesStale() const {
+  CellExtra* e = Extra();
+  return e && e->rare && !e->rare->referenceRanges.empty() && e->rare->referenceEpoch != Formula::ReferenceEpoch();
 }
 
 const std::vector<std::unique_ptr<Range>>& Cell::GetReferenceRanges() const {
