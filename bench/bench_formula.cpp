@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formula/Formula.h"
+#include "model/Action.h"
 #include "model/Cell.h"
 #include "model/Host.h"
 #include "model/Sheet.h"
@@ -79,6 +80,39 @@ void BM_ChainRecalculate(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ChainRecalculate)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A million formulas, each over a range of three cells (B r = SUM(A r:A r+2)),
+// and a row in the middle deleted and put back by its undo record. The
+// ranges that lose the row shrink, the others only move; only the readers of
+// the row recalculate.
+void BM_DeleteRowAmongFormulas(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  Book book;
+  {
+    DeferredRecalculation load;
+    for (int r = 1; r <= rows + 2; ++r) book.sheet->GetCellDirect(r, 0)->SetInput(Number(r % 10));
+    for (int r = 1; r <= rows; ++r) {
+      book.sheet->GetCellDirect(r, 1)->SetInput(u"=SUM(A" + Number(r) + u":A" + Number(r + 2) + u")");
+    }
+  }
+  const int at = rows / 2;
+  for (auto _ : state) {
+    LineAction deletion(book.sheet, LineAction::kDeleteRow, at);
+    deletion.Do();
+    state.PauseTiming();
+    // The formula two rows up lost its last row, the one above lost its middle one.
+    std::u16string shrunk = book.sheet->GetCellDirect(at - 2, 1)->GetInput();
+    if (shrunk != u"=SUM(A" + Number(at - 2) + u":A" + Number(at - 1) + u")") state.SkipWithError("range not shrunk");
+    state.ResumeTiming();
+    deletion.Undo();
+    state.PauseTiming();
+    if (book.sheet->GetCellDirect(at - 2, 1)->GetInput() != u"=SUM(A" + Number(at - 2) + u":A" + Number(at) + u")") {
+      state.SkipWithError("range not restored");
+    }
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_DeleteRowAmongFormulas)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A1:A1000 numbers; B1:B10000 each =SUM(A1:A1000).
 void BuildFanIn(Book& book) {

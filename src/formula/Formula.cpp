@@ -294,6 +294,7 @@ class Parser {
     }
     if (!t.empty() && t != u"!") {
       if (tokens_.Next() == u"!") {
+        if (t == u"#REF") return BrokenReference();
         Sheet* target = SheetOfToken(t, sheet_);
         return target ? Operand(target, true) : nullptr;
       }
@@ -318,6 +319,19 @@ class Parser {
     if (named && IsBooleanEntry(*named)) return std::make_unique<FormulaConstant>(BooleanValue(named->english == u"TRUE"));
     tokens_.Previous();
     return Operand(sheet_, false);
+  }
+
+  // #REF!, as broken references are written (other programs add the
+  // position that was lost, #REF!A1): it reads as the reference error.
+  std::unique_ptr<FormulaNode> BrokenReference() {
+    ReferenceParts parts;
+    if (ReadReference(tokens_.Next(), parts)) {
+      ptrdiff_t mark = tokens_.Mark();
+      if (tokens_.Next() != u":" || !ReadReference(tokens_.Next(), parts)) tokens_.Reset(mark);
+    } else {
+      tokens_.Previous();
+    }
+    return std::make_unique<FormulaValue>(nullptr, false, false);
   }
 
   // Whether a call with that many arguments fits the signature.

@@ -3,6 +3,7 @@
 // into a tree of nodes bound to a sheet. The language ("de" or "en") decides
 // the function names and the argument separator; "xlsx" reads and writes the
 // English of spreadsheet files, whose functions may mean something else.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -96,12 +97,31 @@ class Formula {
     static const std::u16string none;
     return text_ ? *text_ : none;
   }
+  // A reference of the tree names no cell any more (its cells or its sheet
+  // were deleted): the formula's value is then the reference error. Worked
+  // out again only after references may have broken or mended.
+  bool HasBrokenReference() const {
+    if (checkedEpoch_ != referenceEpoch_) {
+      broken_ = root_ && root_->HasBrokenReference();
+      checkedEpoch_ = referenceEpoch_;
+    }
+    return broken_;
+  }
+  // Rows, columns or sheets were deleted or put back: every formula asks its
+  // references again when it next computes.
+  static void ReferencesMayHaveChanged() { ++referenceEpoch_; }
+  // Changes with every such moment: what was worked out from references before is stale.
+  static uint32_t ReferenceEpoch() { return referenceEpoch_; }
 
  private:
+  static inline uint32_t referenceEpoch_ = 1;
+
   // Most formulas are their tree: the text is kept only when it must be.
   std::unique_ptr<const std::u16string> text_;
   std::unique_ptr<FormulaNode> root_;
   bool keepText_ = false;
+  mutable bool broken_ = false;
+  mutable uint32_t checkedEpoch_ = 0;
 };
 
 // Compiles a text that begins with "="; the result has no root when the text does not parse.

@@ -87,6 +87,8 @@ static_assert(sizeof(FormulaBinaryOperation) <= 4 * sizeof(void*), "an operation
 const Value* FormulaBinaryOperation::EvaluateValue() {
   const Value* a = left_->EvaluateValue();
   const Value* b = right_->EvaluateValue();
+  if (IsReferenceError(a)) return a;
+  if (IsReferenceError(b)) return b;
   if (IsComparison(op_)) {
     // An error compared is that error, as other programs give it.
     if (a->Kind() == ValueKind::Error) return a;

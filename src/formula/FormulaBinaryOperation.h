@@ -39,6 +39,7 @@ class FormulaBinaryOperation final : public FormulaNode {
   void AppendText(std::u16string& out, std::u16string_view language) const override;
   void VisitReferences(ReferenceVisitor& visitor) override;
   int64_t CountCells() const override { return left_->CountCells() + right_->CountCells(); }
+  bool HasBrokenReference() const override { return left_->HasBrokenReference() || right_->HasBrokenReference(); }
 
   char16_t GetOperator() const { return op_; }
   FormulaNode* GetRight() const { return right_.get(); }

@@ -83,4 +83,11 @@ int64_t FormulaFunction::CountCells() const {
   return n;
 }
 
+bool FormulaFunction::HasBrokenReference() const {
+  for (const FormulaNode* a : arguments_) {
+    if (a->HasBrokenReference()) return true;
+  }
+  return false;
+}
+
 }  // namespace quadrell

@@ -25,6 +25,7 @@ class FormulaFunction final : public FormulaNode {
   void AppendText(std::u16string& out, std::u16string_view language) const override;
   void VisitReferences(ReferenceVisitor& visitor) override;
   int64_t CountCells() const override;
+  bool HasBrokenReference() const override;
 
   size_t ArgumentCount() const { return arguments_.size(); }
   // Null past the last argument (an optional argument left out).

@@ -56,7 +56,7 @@ class FormulaNode {
   }
   // An independent copy in which relative references move by the offsets. A
   // reference moved off the sheet (before column A or above row 1) is kept as
-  // a broken reference, rendered "#REF".
+  // a broken reference, rendered "#REF!".
   virtual std::unique_ptr<FormulaNode> CopyShifted(int32_t columnOffset, int32_t rowOffset) const = 0;
 
   // The value at (0, 0) of Evaluate; nodes that can avoid building a matrix do.
@@ -66,6 +66,9 @@ class FormulaNode {
   virtual void VisitReferences(ReferenceVisitor& visitor) = 0;
   // The number of cells the cell iteration yields, without creating any.
   virtual int64_t CountCells() const = 0;
+  // A reference of the node names no cell any more: its cells were deleted,
+  // its sheet was taken out of the workbook, or it was moved off the sheet.
+  virtual bool HasBrokenReference() const { return false; }
 
   FormulaNodeKind Kind() const { return kind_; }
 
@@ -76,6 +79,13 @@ class FormulaNode {
 // Formula languages: "de" uses the German names and ";"; any other (English,
 // and the empty language of systems in neither language) the English names and ",".
 inline bool IsEnglish(std::u16string_view language) { return language != u"de"; }
+
+// The error a lost reference reads as. Unlike other errors, which operators
+// count as 0 or as their message, it passes through every operator: what
+// reads a formula whose cells were deleted sees that they are gone.
+inline bool IsReferenceError(const Value* value) {
+  return value->Kind() == ValueKind::Error && value->Text() == u"Ref";
+}
 
 // One-value results.
 inline std::unique_ptr<Matrix> SingleValue(const Value* value) { return std::make_unique<SingleValueMatrix>(value); }

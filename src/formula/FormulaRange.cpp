@@ -62,6 +62,11 @@ const Value* FormulaRange::EvaluateValue() {
   return Block().ValueAt(0, 0);
 }
 
+bool FormulaRange::HasBrokenReference() const {
+  int32_t r1, c1, r2, c2;
+  return !Bounds(r1, c1, r2, c2);
+}
+
 int64_t FormulaRange::CountCells() const {
   int32_t r1, c1, r2, c2;
   if (!Bounds(r1, c1, r2, c2)) return 0;
@@ -115,10 +120,10 @@ std::unique_ptr<FormulaNode> FormulaRange::CopyShifted(int32_t columnOffset, int
                                         secondAbsoluteRow_, secondAbsoluteColumn_, namesSheet_);
 }
 
-void FormulaRange::AppendText(std::u16string& out, std::u16string_view language) const {
+void FormulaRange::AppendText(std::u16string& out, std::u16string_view) const {
   int32_t r1, c1, r2, c2;
   if (!Bounds(r1, c1, r2, c2)) {
-    out += BrokenReferenceText(language);
+    out += kBrokenReferenceText;
     return;
   }
   if (namesSheet_) {

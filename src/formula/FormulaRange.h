@@ -35,6 +35,7 @@ class FormulaRange final : public FormulaNode {
   void AppendText(std::u16string& out, std::u16string_view language) const override;
   void VisitReferences(ReferenceVisitor& visitor) override { visitor.OnRange(*this); }
   int64_t CountCells() const override;
+  bool HasBrokenReference() const override;
 
   Range* GetRange() const { return range_.get(); }
   Sheet* GetSheet() const { return sheet_; }

@@ -12,6 +12,7 @@ FormulaUnaryOperation::FormulaUnaryOperation(char16_t op, std::unique_ptr<Formul
 
 const Value* FormulaUnaryOperation::EvaluateValue() {
   const Value* v = operand_->EvaluateValue();
+  if (IsReferenceError(v)) return v;
   double x = v->IsNumeric() ? v->Number() : 0.0;
   if (op_ == u'%') return NewNumber(x * 0.01, kFormatPercent);
   return NewNumber(-x, v->Format());

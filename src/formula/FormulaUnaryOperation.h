@@ -22,6 +22,7 @@ class FormulaUnaryOperation final : public FormulaNode {
   void AppendText(std::u16string& out, std::u16string_view language) const override;
   void VisitReferences(ReferenceVisitor& visitor) override { operand_->VisitReferences(visitor); }
   int64_t CountCells() const override { return operand_->CountCells(); }
+  bool HasBrokenReference() const override { return operand_->HasBrokenReference(); }
 
   char16_t GetOperator() const { return op_; }
   FormulaNode* GetOperand() const { return operand_.get(); }

@@ -93,10 +93,6 @@ void AppendSheetName(std::u16string& out, std::u16string_view name) {
   out += u'\'';
 }
 
-std::u16string_view BrokenReferenceText(std::u16string_view language) {
-  return language == u"xlsx" ? std::u16string_view(u"#REF!") : std::u16string_view(u"#REF");
-}
-
 bool IsOnSheet(const Cell* cell) {
   Row* row = cell->GetRow();
   Sheet* sheet = row ? row->GetSheet() : nullptr;
@@ -135,6 +131,10 @@ const Value* FormulaValue::EvaluateValue() {
   return cell_->GetValue();
 }
 
+bool FormulaValue::HasBrokenReference() const {
+  return !cell_ || !IsOnSheet(cell_) || (namesSheet_ && !IsSheetListed(cell_->GetSheet()));
+}
+
 std::unique_ptr<Matrix> FormulaValue::Evaluate() { return SingleValue(EvaluateValue()); }
 
 Cell* FormulaValue::NextCell() {
@@ -155,9 +155,9 @@ std::unique_ptr<FormulaNode> FormulaValue::CopyShifted(int32_t columnOffset, int
   return std::make_unique<FormulaValue>(target, absoluteRow_, absoluteColumn_, namesSheet_);
 }
 
-void FormulaValue::AppendText(std::u16string& out, std::u16string_view language) const {
-  if (!cell_ || !IsOnSheet(cell_) || (namesSheet_ && !IsSheetListed(cell_->GetSheet()))) {
-    out += BrokenReferenceText(language);
+void FormulaValue::AppendText(std::u16string& out, std::u16string_view) const {
+  if (HasBrokenReference()) {
+    out += kBrokenReferenceText;
     return;
   }
   if (namesSheet_) {

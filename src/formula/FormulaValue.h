@@ -32,8 +32,8 @@ Sheet* FindSheetNamed(Sheet* sheet, std::u16string_view name);
 bool IsSheetListed(const Sheet* sheet);
 // The sheet's name as a formula writes it before "!": quoted ('My Data') unless plain.
 void AppendSheetName(std::u16string& out, std::u16string_view name);
-// The text a broken reference renders: "#REF!" in files, "#REF" otherwise.
-std::u16string_view BrokenReferenceText(std::u16string_view language);
+// The text a broken reference renders, in every language and in files.
+constexpr std::u16string_view kBrokenReferenceText = u"#REF!";
 // False for a cell whose row was deleted or whose column was deleted.
 bool IsOnSheet(const Cell* cell);
 // A relative coordinate moved by an offset; false when it leaves the sheet.
@@ -59,6 +59,7 @@ class FormulaValue final : public FormulaNode {
   void AppendText(std::u16string& out, std::u16string_view language) const override;
   void VisitReferences(ReferenceVisitor& visitor) override;
   int64_t CountCells() const override { return cell_ ? 1 : 0; }
+  bool HasBrokenReference() const override;
 
   Cell* GetCell() const { return cell_; }
   // The referenced cell's sheet; null for a reference moved off the sheet.

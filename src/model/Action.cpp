@@ -9,7 +9,6 @@
 #include "model/Row.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
-#include "object/LineChart.h"
 #include "object/SheetAnchor.h"
 #include "value/Value.h"
 
@@ -321,31 +320,12 @@ void ClearCellsAction::Redo() {
 
 // --- Rows and columns added and deleted ---
 
-struct ChartState {
-  LineChart* chart;
-  ChartSetup setup;
-};
-
-namespace {
-
-std::vector<LineChart*> ChartsOn(Sheet* sheet) {
-  std::vector<LineChart*> charts;
-  sheet->ResetObjects(1);
-  while (SheetAnchor* anchor = sheet->NextObject()) {
-    if (auto* chart = dynamic_cast<LineChart*>(anchor->GetObject())) charts.push_back(chart);
-  }
-  return charts;
-}
-
-}  // namespace
-
 LineAction::LineAction(Sheet* sheet, Kind kind, int32_t at) : sheet_(sheet), kind_(kind), at_(at) {}
 
 LineAction::~LineAction() = default;
 
 void LineAction::Do() {
   if (!sheet_) return;
-  KeepBlocks();
   switch (kind_) {
     case kInsertRow:
       sheet_->InsertRow(at_);
@@ -360,88 +340,56 @@ void LineAction::Do() {
       Remove();
       break;
   }
-  TakeDroppedFilter();
 }
 
 // The contents are taken before the deletion turns them into errors.
 void LineAction::Remove() {
   cells_.clear();
+  deletion_ = std::make_unique<LineDeletion>();
   if (Rows()) {
     row_ = sheet_->GetRow(at_);
     row_->ForEachCell([&](int32_t, Cell* cell) { cells_.push_back(CellContent::Of(cell)); });
-    sheet_->DeleteRow(at_);
+    sheet_->DeleteRow(at_, deletion_.get());
   } else {
     column_ = sheet_->GetColumn(at_);
     sheet_->ForEachRow([&](int32_t, const Row& row) {
       if (Cell* cell = row.FindCell(at_)) cells_.push_back(CellContent::Of(cell));
     });
-    sheet_->DeleteColumn(at_);
+    sheet_->DeleteColumn(at_, deletion_.get());
   }
 }
 
 void LineAction::PutBack() {
   bool restored;
   if (Rows()) {
-    restored = sheet_->RestoreRow(at_, row_);
+    restored = sheet_->RestoreRow(at_, row_, deletion_.get());
   } else {
     std::vector<Cell*> cells;
     cells.reserve(cells_.size());
     for (const CellContent& c : cells_) cells.push_back(c.cell);
-    restored = sheet_->RestoreColumn(at_, column_, cells);
+    restored = sheet_->RestoreColumn(at_, column_, cells, deletion_.get());
   }
+  deletion_.reset();
   if (!restored) return;
   for (const CellContent& c : cells_) c.PutBack();
-}
-
-void LineAction::KeepBlocks() {
-  filter_ = sheet_->GetFilter();
-  filterState_.reset();
-  if (filter_) filterState_ = std::make_unique<FilterState>(FilterState{filter_->GetState()});
-  charts_.clear();
-  for (LineChart* chart : ChartsOn(sheet_)) charts_.push_back({chart, chart->GetSetup()});
-}
-
-void LineAction::TakeDroppedFilter() {
-  std::unique_ptr<Filter> dropped = sheet_->TakeDroppedFilter();
-  if (dropped && dropped.get() == filter_) droppedFilter_ = std::move(dropped);
-}
-
-// Rows (columns) coming back make the filter and the charts' blocks grow
-// again, but not with the hidden marks and places they had, nor a block that
-// the deletion emptied: those come from the state kept.
-void LineAction::RestoreBlocks() {
-  if (droppedFilter_ && !sheet_->GetFilter()) sheet_->ReplaceFilter(std::move(droppedFilter_));
-  if (filter_ && filterState_ && sheet_->GetFilter() == filter_) filter_->SetState(filterState_->state);
-  std::vector<LineChart*> present = ChartsOn(sheet_);
-  for (const ChartState& kept : charts_) {
-    if (std::find(present.begin(), present.end(), kept.chart) == present.end()) continue;
-    if (!(kept.chart->GetSetup() == kept.setup)) kept.chart->SetSetup(kept.setup);
-  }
 }
 
 void LineAction::Undo() {
   if (!sheet_) return;
   if (kind_ == kInsertRow || kind_ == kInsertColumn) {
     Remove();
-    // Taking an inserted line out may drop the filter too; it comes back below.
-    if (std::unique_ptr<Filter> dropped = sheet_->TakeDroppedFilter(); dropped && dropped.get() == filter_) {
-      droppedFilter_ = std::move(dropped);
-    }
   } else {
     PutBack();
   }
-  RestoreBlocks();
 }
 
 void LineAction::Redo() {
   if (!sheet_) return;
-  KeepBlocks();
   if (kind_ == kInsertRow || kind_ == kInsertColumn) {
     PutBack();
   } else {
     Remove();
   }
-  TakeDroppedFilter();
 }
 
 // --- Rows and columns hidden and shown ---

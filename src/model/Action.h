@@ -22,7 +22,7 @@ class CommentRecord;
 class Filter;
 struct FilterRowEntry;
 struct FilterState;
-struct ChartState;
+struct LineDeletion;
 struct TakenObjectHolder;
 class Row;
 class Sheet;
@@ -276,23 +276,14 @@ class LineAction final : public Action {
   bool Rows() const { return kind_ == kInsertRow || kind_ == kDeleteRow; }
   void Remove();
   void PutBack();
-  // The sheet's filter and the setups of its charts before the change, and
-  // the filter itself when the change dropped it: a deletion shrinks or drops
-  // them in ways that putting the line back cannot tell, so the undo puts
-  // them back as kept.
-  void KeepBlocks();
-  void TakeDroppedFilter();
-  void RestoreBlocks();
   Sheet* sheet_;
   Kind kind_;
   int32_t at_;
   Row* row_ = nullptr;
   Column* column_ = nullptr;
   std::vector<CellContent> cells_;
-  Filter* filter_ = nullptr;
-  std::unique_ptr<FilterState> filterState_;
-  std::unique_ptr<Filter> droppedFilter_;
-  std::vector<ChartState> charts_;
+  // What the deletion changed around the line: shrunk ranges, the filter, charts.
+  std::unique_ptr<LineDeletion> deletion_;
 };
 
 // Rows or columns resized, hidden or shown: their sizes, manual marks and

@@ -25,6 +25,7 @@ namespace quadrell {
 // The fields of merged, commented, watched or pointing cells: rarer still.
 struct CellRare {
   std::vector<std::unique_ptr<Range>> referenceRanges;
+  uint32_t referenceEpoch = 0;  // when the reference ranges were made
   std::vector<std::pair<void*, CellListener>> listeners;  // newest last
   CommentRecord* comment = nullptr;
   Cell* mergeMaster = nullptr;
@@ -517,6 +518,7 @@ bool Cell::SetStyle(const StyleRecord& style) {
     const StyleRecord* s = c->GetStyle();
     int32_t row = c->GetRowIndex();
     int32_t column = c->GetColumnIndex();
+    if (row < 1 || column < 0) continue;  // a cell of a deleted line has no neighbours
     auto fix = [&](Cell* n, BorderLine StyleRecord::*side, const BorderLine& wanted) {
       if (!n || n == c || n->GetStyle()->*side == wanted) return;
       StyleRecord copy = n->CopyStyle();
@@ -723,9 +725,18 @@ void Cell::SetReferenceRanges(std::u16string_view text) {
   if (!text.empty() && text[0] == u'=') {
     std::vector<std::unique_ptr<Range>> ranges;
     CollectNamedRanges(text, ranges);
-    if (!ranges.empty()) MakeExtra().Rare().referenceRanges = std::move(ranges);
+    if (!ranges.empty()) {
+      CellRare& rare = MakeExtra().Rare();
+      rare.referenceRanges = std::move(ranges);
+      rare.referenceEpoch = Formula::ReferenceEpoch();
+    }
   }
   ReleaseExtraIfUnused();
+}
+
+bool Cell::ReferenceRangesStale() const {
+  CellExtra* e = Extra();
+  return e && e->rare && !e->rare->referenceRanges.empty() && e->rare->referenceEpoch != Formula::ReferenceEpoch();
 }
 
 const std::vector<std::unique_ptr<Range>>& Cell::GetReferenceRanges() const {
@@ -959,7 +970,15 @@ void Cell::StoreResult(std::unique_ptr<Matrix> result, bool notifyDependents) {
 
 // Operators, literals and references give one value: no matrix is built for them.
 void Cell::EvaluateAndStore(bool notifyDependents) {
-  FormulaNode* root = GetFormula()->GetRoot();
+  Formula* formula = GetFormula();
+  // A reference whose cells are all gone makes the whole formula the
+  // reference error, so nothing reads it as a number.
+  if (formula->HasBrokenReference()) {
+    RetractSpill(1, 1);
+    StoreValue(NewError(u"Ref"), notifyDependents);
+    return;
+  }
+  FormulaNode* root = formula->GetRoot();
   switch (root->Kind()) {
     case FormulaNodeKind::Value:
     case FormulaNodeKind::Constant:

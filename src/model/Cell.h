@@ -121,6 +121,9 @@ class Cell {
   // Rebuilds the list of ranges the formula text names, for the grid view to mark.
   void SetReferenceRanges(std::u16string_view text);
   const std::vector<std::unique_ptr<Range>>& GetReferenceRanges() const;
+  // Rows, columns or sheets were deleted or put back since the list was
+  // made: its ranges may no longer be those the formula names.
+  bool ReferenceRangesStale() const;
   // Copies the source's input; a formula is moved by the offsets.
   void CopyFrom(Cell* source, int32_t columnOffset, int32_t rowOffset);
   // The input a copy moved by the offsets gets: the formula with its references

@@ -204,7 +204,16 @@ void Filter::RowInserted(int32_t row) {
 }
 
 bool Filter::RowDeleted(int32_t row) {
-  if (row == firstRow_) return false;
+  if (row == firstRow_) {
+    if (firstRow_ == lastRow_) return false;
+    // The row that moved up into the header's place leaves the entries.
+    Row* header = sheet_->FindRow(firstRow_);
+    auto found = std::find_if(entries_.begin(), entries_.end(),
+                              [&](const FilterRowEntry& e) { return e.row == header; });
+    if (found != entries_.end()) entries_.erase(found);
+    SetBounds(firstColumn_, firstRow_, lastColumn_, lastRow_ - 1);
+    return true;
+  }
   if (row < firstRow_) {
     SetBounds(firstColumn_, firstRow_ - 1, lastColumn_, lastRow_ - 1);
   } else if (row <= lastRow_) {

@@ -69,8 +69,9 @@ class Filter {
   // The sheet's notifications, after it renumbered its rows or columns. Rows
   // and columns inserted or deleted inside the area make it grow or shrink,
   // those above or left of it move it, so every stored row and column keeps
-  // exactly one place on screen. A deletion that leaves the filter without
-  // its header row or its last column answers false: the sheet drops it.
+  // exactly one place on screen. Without its header row the first row below
+  // it becomes the header. A deletion that leaves nothing of the area
+  // answers false: the sheet drops the filter.
   void RowInserted(int32_t row);
   bool RowDeleted(int32_t row);
   void ColumnInserted(int32_t column);
@@ -88,8 +89,8 @@ class Filter {
   // The shown order with the hidden marks, to put back after a sort (undo).
   const std::vector<FilterRowEntry>& GetEntries() const { return entries_; }
   void SetEntries(std::vector<FilterRowEntry> entries) { entries_ = std::move(entries); }
-  // All the filter is: its block, shown order and column settings, to put
-  // back when rows or columns that a deletion took come back (undo).
+  // The area, the entries and the column settings: what taking back a
+  // deleted row or column puts back.
   struct State {
     int32_t firstColumn = 0, firstRow = 1, lastColumn = 0, lastRow = 1;
     std::vector<FilterRowEntry> entries;

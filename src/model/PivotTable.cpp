@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "context/ApplicationContext.h"
 #include "model/Cell.h"
 #include "model/Range.h"
 #include "model/Row.h"
 #include "model/Sheet.h"
+#include "model/Workbook.h"
 #include "value/NumberText.h"
 #include "value/Unicode.h"
 #include "value/Value.h"
@@ -127,13 +129,28 @@ PivotTable::PivotTable(Sheet* sourceSheet, const Range& sourceRange) : sourceShe
   int32_t firstRow = std::max(sourceRange.GetFirstRow(), 1);
   int32_t lastColumn = sourceRange.GetLastColumn() == -1 ? sourceSheet->GetMaxColumn() : sourceRange.GetLastColumn();
   int32_t lastRow = sourceRange.GetLastRow() == -1 ? sourceSheet->GetMaxRow() : sourceRange.GetLastRow();
-  sourceRange_ = std::make_unique<AreaRange>(firstColumn, firstRow, std::max(lastColumn, firstColumn),
-                                             std::max(lastRow, firstRow), sourceSheet);
+  SetSource(firstColumn, firstRow, std::max(lastColumn, firstColumn), std::max(lastRow, firstRow));
+  sourceSheet_->AddWatcher(this);
   if (sqlite3_open_v2(":memory:", &database_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
     sqlite3_close(database_);
     database_ = nullptr;
     return;
   }
+  CreateTable();
+}
+
+PivotTable::~PivotTable() {
+  if (sourceSheet_) sourceSheet_->RemoveWatcher(this);
+  sqlite3_close(database_);
+}
+
+void PivotTable::SetSource(int32_t firstColumn, int32_t firstRow, int32_t lastColumn, int32_t lastRow) {
+  sourceRange_ = std::make_unique<AreaRange>(firstColumn, firstRow, lastColumn, lastRow, sourceSheet_);
+}
+
+void PivotTable::CreateTable() {
+  if (!database_) return;
+  Execute("Drop table if exists pivot");
   std::string create = "Create table pivot (row int";
   for (int32_t c = sourceRange_->GetFirstColumn(); c <= sourceRange_->GetLastColumn(); ++c) {
     std::string number = IntegerText(c);
@@ -143,7 +160,47 @@ PivotTable::PivotTable(Sheet* sourceSheet, const Range& sourceRange) : sourceShe
   Execute(create);
 }
 
-PivotTable::~PivotTable() { sqlite3_close(database_); }
+bool PivotTable::IsSourceLost() const {
+  if (sourceLost_ || !sourceSheet_) return true;
+  Workbook* workbook = sourceSheet_->GetWorkbook();
+  return workbook && workbook->IndexOfSheet(sourceSheet_) < 0;
+}
+
+void PivotTable::LinesChanged(bool rows, int32_t at, int32_t delta) {
+  if (IsSourceLost()) return;
+  int32_t firstColumn = sourceRange_->GetFirstColumn(), firstRow = sourceRange_->GetFirstRow();
+  int32_t lastColumn = sourceRange_->GetLastColumn(), lastRow = sourceRange_->GetLastRow();
+  int32_t& first = rows ? firstRow : firstColumn;
+  int32_t& last = rows ? lastRow : lastColumn;
+  if (delta < 0 && first == at && last == at) {
+    sourceLost_ = true;
+    return;
+  }
+  if (first >= at + (delta < 0 ? 1 : 0)) first += delta;
+  if (last >= at) last += delta;
+  SetSource(firstColumn, firstRow, lastColumn, lastRow);
+  if (rows) return;
+  // Fields name sheet columns: they move with theirs, and a deleted one goes.
+  for (std::vector<int32_t>* list : {&rowFields_, &columnFields_, &filterFields_, &valueFields_}) {
+    if (delta < 0) std::erase(*list, at);
+    for (int32_t& field : *list) {
+      if (field >= at) field += delta;
+    }
+  }
+  CreateTable();
+}
+
+std::function<void()> PivotTable::Remember() {
+  int32_t firstColumn = sourceRange_->GetFirstColumn(), firstRow = sourceRange_->GetFirstRow();
+  int32_t lastColumn = sourceRange_->GetLastColumn(), lastRow = sourceRange_->GetLastRow();
+  return [this, firstColumn, firstRow, lastColumn, lastRow, fields = GetFields(), lost = sourceLost_] {
+    bool columnsMoved = firstColumn != sourceRange_->GetFirstColumn() || lastColumn != sourceRange_->GetLastColumn();
+    SetSource(firstColumn, firstRow, lastColumn, lastRow);
+    SetFields(fields);
+    sourceLost_ = lost;
+    if (columnsMoved) CreateTable();
+  };
+}
 
 void PivotTable::RemoveAt(std::vector<int32_t>& list, int32_t position) {
   if (position >= 0 && position < static_cast<int32_t>(list.size())) list.erase(list.begin() + position);
@@ -193,6 +250,7 @@ void PivotTable::SetTargetSheet(Sheet* sheet) {
 
 void PivotTable::GetSourceColumnNames(std::vector<std::u16string>& names) const {
   names.clear();
+  if (IsSourceLost()) return;
   int32_t header = sourceRange_->GetFirstRow();
   for (int32_t c = sourceRange_->GetFirstColumn(); c <= sourceRange_->GetLastColumn(); ++c) {
     names.push_back(sourceRange_->GetCell(header, c)->GetText());
@@ -278,6 +336,10 @@ bool PivotTable::Compute(PivotOutput& output) {
   output = PivotOutput{};
   error_.clear();
   if (!targetSheet_) return true;
+  if (IsSourceLost()) {
+    error_ = Utf16ToUtf8(Text("pivot:sourceGone"));
+    return false;
+  }
   if (!Execute("delete from pivot ") || !LoadRecords()) return false;
   const int32_t rowFieldCount = static_cast<int32_t>(rowFields_.size());
   const int32_t columnFieldCount = static_cast<int32_t>(columnFields_.size());

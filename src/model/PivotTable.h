@@ -6,11 +6,14 @@
 // and distinct keys and sums come from SQL queries. The output is ordinary
 // cells of the target sheet, changed only by building again.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "model/Sheet.h"
 
 struct sqlite3;
 
@@ -19,7 +22,6 @@ namespace quadrell {
 class AreaRange;
 class Cell;
 class Range;
-class Sheet;
 class Value;
 
 // What one build writes into the target sheet, worked out before anything is
@@ -35,11 +37,16 @@ struct PivotOutput {
   int32_t columnKeyCount = 0;
 };
 
-class PivotTable {
+// The source follows its sheet as a formula range does: rows and columns
+// inserted or deleted inside it make it grow or shrink, those before it move
+// it, and the fields of a deleted column go with it. Once every row or column
+// of it is deleted, or its sheet is taken out of the workbook, the table can
+// no longer be built.
+class PivotTable final : public SheetWatcher {
  public:
   // Opens the database and creates the table for the range's columns.
   PivotTable(Sheet* sourceSheet, const Range& sourceRange);
-  ~PivotTable();
+  ~PivotTable() override;
   PivotTable(const PivotTable&) = delete;
   PivotTable& operator=(const PivotTable&) = delete;
 
@@ -91,6 +98,15 @@ class PivotTable {
   Fields GetFields() const { return {rowFields_, columnFields_, filterFields_, valueFields_}; }
   void SetFields(const Fields& fields);
 
+  // SheetWatcher: the source follows the lines of its sheet.
+  void CellValueChanged(int32_t, int32_t) override {}
+  void LinesChanged(bool rows, int32_t at, int32_t delta) override;
+  void ObjectTaken(SheetAnchor*) override {}
+  void SheetGone() override { sourceSheet_ = nullptr; }
+  std::function<void()> Remember() override;
+  // Every cell of the source was deleted, or its sheet is gone.
+  bool IsSourceLost() const;
+
   Sheet* GetSourceSheet() const { return sourceSheet_; }
   Sheet* GetTargetSheet() const { return targetSheet_; }
   const AreaRange& GetSourceRange() const { return *sourceRange_; }
@@ -99,6 +115,9 @@ class PivotTable {
 
  private:
   static void RemoveAt(std::vector<int32_t>& list, int32_t position);
+  // The database table, one pair of columns for each source column.
+  void CreateTable();
+  void SetSource(int32_t firstColumn, int32_t firstRow, int32_t lastColumn, int32_t lastRow);
   bool Execute(const std::string& statement);
   bool Fail();
   void ClearPreviousOutput();
@@ -107,6 +126,7 @@ class PivotTable {
   Sheet* sourceSheet_;
   Sheet* targetSheet_ = nullptr;
   std::unique_ptr<AreaRange> sourceRange_;
+  bool sourceLost_ = false;
   std::vector<int32_t> rowFields_;
   std::vector<int32_t> columnFields_;
   std::vector<int32_t> filterFields_;

@@ -55,6 +55,12 @@ class CellRange final : public Range {
 
   Cell* GetStartCell() const { return start_; }
   Cell* GetEndCell() const { return end_; }
+  // New corner cells, the start above and left of the end: a deletion moves
+  // a corner off the line it takes away, and its undo moves it back.
+  void SetCorners(Cell* start, Cell* end) {
+    start_ = start;
+    end_ = end;
+  }
   Sheet* GetSheet() const { return sheet_; }
 
  private:

@@ -149,14 +149,36 @@ std::vector<Cell*> RangeDependencies::ReadersSpanning(int32_t at, bool row) cons
   return cells;
 }
 
-void RangeDependencies::LayoutChanged() {
-  while (!cachedGroups_.empty()) DropCache(*cachedGroups_.back());
-  groups_.clear();
-  byBlock_.clear();
-  huge_.clear();
-  emptyGroups_ = 0;
+void RangeDependencies::LineDeleting(int32_t at, bool row, std::vector<Cell*>& readers,
+                                     std::vector<CornerOnLine>& corners) const {
+  for (const auto& [range, registration] : registrations_) {
+    // A range broken before has no group: it has nothing left to lose.
+    if (!registration.group) continue;
+    const Rect& r = registration.group->rect;
+    int32_t low = row ? r.firstRow : r.firstColumn;
+    int32_t high = row ? r.lastRow : r.lastColumn;
+    if (at < low || at > high) continue;
+    readers.push_back(registration.cell);
+    if (low == high) continue;  // all of it goes: the reference breaks
+    if (at != low && at != high) continue;
+    auto* cells = dynamic_cast<CellRange*>(registration.range);
+    if (cells) corners.push_back({registration.cell, cells, at == low});
+  }
+  std::sort(readers.begin(), readers.end());
+  readers.erase(std::unique(readers.begin(), readers.end()), readers.end());
+}
+
+void RangeDependencies::LinesMoved(int32_t from, bool row) {
+  auto reaches = [&](const Rect& r) { return (row ? r.lastRow : r.lastColumn) >= from; };
+  // A table of cells over moved positions is stale, also where its group keeps readers.
+  std::vector<Group*> stale;
+  for (Group* g : cachedGroups_) {
+    if (reaches(g->rect)) stale.push_back(g);
+  }
+  for (Group* g : stale) DropCache(*g);
   for (auto& [range, registration] : registrations_) {
-    registration.group = nullptr;
+    if (registration.group && !reaches(registration.group->rect)) continue;
+    Leave(registration);
     Rect rect;
     if (CurrentRect(range, rect)) registration.group = Join(registration.cell, rect);
   }

@@ -21,6 +21,7 @@
 namespace quadrell {
 
 class Cell;
+class CellRange;
 class Range;
 class Sheet;
 
@@ -54,8 +55,20 @@ class RangeDependencies {
   bool ValueChangedAt(int32_t row, int32_t column);
   // The cells whose registered ranges span the row (or the column), each once.
   std::vector<Cell*> ReadersSpanning(int32_t at, bool row) const;
-  // Rows or columns moved: the ranges' bounds are read again.
-  void LayoutChanged();
+  // A registered range that keeps cells beyond a line about to be deleted
+  // but has a corner on it: that corner moves to the neighbouring line.
+  struct CornerOnLine {
+    Cell* reader;
+    CellRange* range;
+    bool start;  // else the end corner
+  };
+  // One walk over the registrations before the row (column) at is deleted:
+  // the readers of the ranges that span it, each once, and the corners on it.
+  void LineDeleting(int32_t at, bool row, std::vector<Cell*>& readers, std::vector<CornerOnLine>& corners) const;
+  // Rows (columns) from `from` on moved, or ranges reaching them changed:
+  // only the ranges that reach that far are read again; those before it keep
+  // their place in the index.
+  void LinesMoved(int32_t from, bool row);
   // A cell object was made at the position: tables of cells that cover it are stale.
   void CellCreated(int32_t row, int32_t column) {
     if (!cachedGroups_.empty()) DropCachesAt(row, column);

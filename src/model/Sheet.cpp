@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "context/ApplicationContext.h"
+#include "formula/Formula.h"
+#include "formula/FormulaRange.h"
 #include "model/Action.h"
 #include "model/Cell.h"
 #include "model/Column.h"
@@ -29,7 +31,6 @@ Sheet::~Sheet() {
   for (SheetWatcher* w : watchers) w->SheetGone();
   // The filter and the pivot tables refer to rows and cells: they go first.
   filter_.reset();
-  droppedFilter_.reset();
   pivotTables_.clear();
   objects_.clear();
   commentObjects_.clear();
@@ -95,8 +96,6 @@ std::u16string Sheet::GetCellText(int32_t row, int32_t column) {
 }
 
 void Sheet::SetFilter(std::unique_ptr<Filter> filter) { filter_ = std::move(filter); }
-
-std::unique_ptr<Filter> Sheet::TakeDroppedFilter() { return std::move(droppedFilter_); }
 
 std::unique_ptr<Filter> Sheet::ReplaceFilter(std::unique_ptr<Filter> filter) {
   std::swap(filter_, filter);
@@ -230,29 +229,108 @@ void Sheet::InsertRow(int32_t at) {
   maxRow_ = at > maxRow_ ? at : maxRow_ + 1;
   rows_.Put(at, new Row(at, this));
   ForgetRowCache();
-  rangeDependencies_->LayoutChanged();
+  rangeDependencies_->LinesMoved(at, true);
   RecalculateAll(rangeDependencies_->ReadersSpanning(at, true));
   if (filter_) filter_->RowInserted(at);
   TellLinesChanged(true, at, 1);
   UpdateObjectPositions();
 }
 
-void Sheet::DeleteRow(int32_t at) {
-  if (at < 1) return;
+namespace {
+
+// Whether the formula still holds the range, so that a corner moved by a
+// deletion can be put back: the formula may have been replaced since.
+class HoldsRange final : public ReferenceVisitor {
+ public:
+  explicit HoldsRange(const CellRange* range) : range_(range) {}
+  void OnCell(Cell*) override {}
+  void OnRange(FormulaRange& range) override { found = found || range.GetRange() == range_; }
+  bool found = false;
+
+ private:
+  const CellRange* range_;
+};
+
+}  // namespace
+
+// Taken before the lines move: who reads the line, which corners lie on it,
+// and, for the undo record, the filter and the watchers as they are.
+void Sheet::BeforeDeletion(int32_t at, bool rows, LineDeletion* record, std::vector<Cell*>& readers,
+                           std::vector<RangeDependencies::CornerOnLine>& corners) {
   usedKnown_ = false;
-  // A range that loses the row reads the rest of it afterwards.
-  std::vector<Cell*> readers = rangeDependencies_->ReadersSpanning(at, true);
+  Formula::ReferencesMayHaveChanged();
+  rangeDependencies_->LineDeleting(at, rows, readers, corners);
+  if (!record) return;
+  if (filter_) {
+    record->filter = filter_.get();
+    record->filterState = filter_->GetState();
+  }
+  for (SheetWatcher* w : watchers_) {
+    if (std::function<void()> restore = w->Remember()) record->watchers.emplace_back(w, std::move(restore));
+  }
+}
+
+// A range that loses its first (last) line but not all of it starts (ends)
+// at the line that took its place (the one before it).
+void Sheet::MoveCorners(int32_t at, bool rows, const std::vector<RangeDependencies::CornerOnLine>& corners,
+                        LineDeletion* record) {
+  for (const RangeDependencies::CornerOnLine& c : corners) {
+    Cell* start = c.range->GetStartCell();
+    Cell* end = c.range->GetEndCell();
+    if (record) record->corners.push_back({c.reader, c.reader->GetFormula(), c.range, start, end});
+    if (rows) {
+      if (c.start) {
+        start = GetCellDirect(at, start->GetColumnIndex());
+      } else {
+        end = GetCellDirect(at - 1, end->GetColumnIndex());
+      }
+    } else if (c.start) {
+      start = GetCellDirect(start->GetRowIndex(), at);
+    } else {
+      end = GetCellDirect(end->GetRowIndex(), at - 1);
+    }
+    c.range->SetCorners(start, end);
+  }
+  // Formulas whose cells are gone read as the error from now on.
+  Formula::ReferencesMayHaveChanged();
+}
+
+// After the line is back in its place: the corners, the filter and the
+// watchers as the deletion found them.
+void Sheet::PutBack(LineDeletion* record) {
+  Formula::ReferencesMayHaveChanged();
+  if (!record) return;
+  for (size_t i = record->corners.size(); i-- > 0;) {
+    const LineDeletion::MovedCorners& c = record->corners[i];
+    Formula* formula = c.reader->GetFormula();
+    if (formula != c.formula || !formula->GetRoot()) continue;
+    HoldsRange holds(c.range);
+    formula->GetRoot()->VisitReferences(holds);
+    if (holds.found) c.range->SetCorners(c.start, c.end);
+  }
+  if (record->droppedFilter && !filter_) filter_ = std::move(record->droppedFilter);
+  if (record->filterState && filter_ && filter_.get() == record->filter) filter_->SetState(*record->filterState);
+}
+
+void Sheet::DeleteRow(int32_t at, LineDeletion* record) {
+  if (at < 1) return;
+  std::vector<Cell*> readers;
+  std::vector<RangeDependencies::CornerOnLine> corners;
+  BeforeDeletion(at, true, record, readers, corners);
   if (Row* row = rows_.Get(at)) row->Invalidate();
   Row* removed = ShiftEntriesDown(rows_, at, maxRow_, [](Row* row, int32_t number) { row->SetIndex(number); });
   if (removed) deletedRows_.emplace_back(removed);
   if (at <= maxRow_) --maxRow_;
   ForgetRowCache();
-  rangeDependencies_->LayoutChanged();
+  MoveCorners(at, true, corners, record);
+  rangeDependencies_->LinesMoved(at, true);
   // Readers in the deleted row keep showing "Ref".
   std::erase_if(readers, [](Cell* c) { return c->GetRowIndex() < 0; });
   RecalculateAll(readers);
-  // Without its header row a filter has nothing left to show its buttons on.
-  if (filter_ && !filter_->RowDeleted(at)) droppedFilter_ = std::move(filter_);
+  if (filter_ && !filter_->RowDeleted(at)) {
+    if (record) record->droppedFilter = std::move(filter_);
+    filter_.reset();
+  }
   TellLinesChanged(true, at, -1);
   UpdateObjectPositions();
 }
@@ -266,20 +344,25 @@ void Sheet::InsertColumn(int32_t at) {
   rows_.ForEachSlot([&](int32_t, Row* row) {
     if (row) row->InsertColumn(at);
   });
-  rangeDependencies_->LayoutChanged();
+  rangeDependencies_->LinesMoved(at, false);
   RecalculateAll(rangeDependencies_->ReadersSpanning(at, false));
   if (filter_) filter_->ColumnInserted(at);
   TellLinesChanged(false, at, 1);
   UpdateObjectPositions();
 }
 
-void Sheet::DeleteColumn(int32_t at) {
+void Sheet::DeleteColumn(int32_t at, LineDeletion* record) {
   if (at < 0) return;
-  usedKnown_ = false;
-  std::vector<Cell*> readers = rangeDependencies_->ReadersSpanning(at, false);
+  std::vector<Cell*> readers;
+  std::vector<RangeDependencies::CornerOnLine> corners;
+  BeforeDeletion(at, false, record, readers, corners);
   Column* removed =
       ShiftEntriesDown(columns_, at, maxColumn_, [](Column* column, int32_t index) { column->SetIndex(index); });
-  if (removed) deletedColumns_.emplace_back(removed);
+  if (removed) {
+    // Its cells are off the sheet, as those of a deleted row.
+    removed->SetIndex(-1);
+    deletedColumns_.emplace_back(removed);
+  }
   if (at <= maxColumn_) --maxColumn_;
   std::vector<Cell*> dropped;
   rows_.ForEachSlot([&](int32_t, Row* row) {
@@ -289,17 +372,25 @@ void Sheet::DeleteColumn(int32_t at) {
       droppedCells_.push_back(std::move(cell));
     }
   });
+  ForgetRowCache();
   for (Cell* cell : dropped) cell->Detach();
-  rangeDependencies_->LayoutChanged();
+  // Formulas that read a dropped cell show the reference error, as with a deleted row.
+  const Value* ref = NewError(u"Ref");
+  for (Cell* cell : dropped) cell->SetValue(ref);
+  MoveCorners(at, false, corners, record);
+  rangeDependencies_->LinesMoved(at, false);
   // A reader dropped with the column is no longer on the sheet.
-  std::erase_if(readers, [&](Cell* c) { return std::find(dropped.begin(), dropped.end(), c) != dropped.end(); });
+  std::erase_if(readers, [](Cell* c) { return c->GetColumnIndex() < 0; });
   RecalculateAll(readers);
-  if (filter_ && !filter_->ColumnDeleted(at)) droppedFilter_ = std::move(filter_);
+  if (filter_ && !filter_->ColumnDeleted(at)) {
+    if (record) record->droppedFilter = std::move(filter_);
+    filter_.reset();
+  }
   TellLinesChanged(false, at, -1);
   UpdateObjectPositions();
 }
 
-bool Sheet::RestoreRow(int32_t at, Row* row) {
+bool Sheet::RestoreRow(int32_t at, Row* row, LineDeletion* record) {
   if (at < 1 || !row) return false;
   usedKnown_ = false;
   auto found = std::find_if(deletedRows_.begin(), deletedRows_.end(), [&](const auto& r) { return r.get() == row; });
@@ -311,15 +402,17 @@ bool Sheet::RestoreRow(int32_t at, Row* row) {
   rows_.Put(at, row);
   row->SetIndex(at);
   ForgetRowCache();
-  rangeDependencies_->LayoutChanged();
-  RecalculateAll(rangeDependencies_->ReadersSpanning(at, true));
   if (filter_) filter_->RowInserted(at);
+  PutBack(record);
+  rangeDependencies_->LinesMoved(at - 1, true);
+  RecalculateAll(rangeDependencies_->ReadersSpanning(at, true));
   TellLinesChanged(true, at, 1);
+  PutBackWatchers(record);
   UpdateObjectPositions();
   return true;
 }
 
-bool Sheet::RestoreColumn(int32_t at, Column* column, const std::vector<Cell*>& cells) {
+bool Sheet::RestoreColumn(int32_t at, Column* column, const std::vector<Cell*>& cells, LineDeletion* record) {
   if (at < 0 || !column) return false;
   usedKnown_ = false;
   auto found = std::find_if(deletedColumns_.begin(), deletedColumns_.end(),
@@ -342,12 +435,36 @@ bool Sheet::RestoreColumn(int32_t at, Column* column, const std::vector<Cell*>& 
     droppedCells_.erase(dropped);
     cell->GetRow()->PutBackCell(at, std::move(back));
   }
-  rangeDependencies_->LayoutChanged();
-  RecalculateAll(rangeDependencies_->ReadersSpanning(at, false));
+  ForgetRowCache();
   if (filter_) filter_->ColumnInserted(at);
+  PutBack(record);
+  rangeDependencies_->LinesMoved(at - 1, false);
+  RecalculateAll(rangeDependencies_->ReadersSpanning(at, false));
   TellLinesChanged(false, at, 1);
+  PutBackWatchers(record);
   UpdateObjectPositions();
   return true;
+}
+
+void Sheet::PutBackWatchers(LineDeletion* record) {
+  if (!record) return;
+  for (auto& [watcher, restore] : record->watchers) {
+    if (std::find(watchers_.begin(), watchers_.end(), watcher) != watchers_.end()) restore();
+  }
+}
+
+bool Sheet::HoldsData() const {
+  if (!objects_.empty()) return true;
+  bool found = false;
+  rows_.ForEachSlot([&](int32_t number, Row* row) {
+    if (found || !row || number < 1) return;
+    row->ForEachCell([&](int32_t, Cell* cell) {
+      const Value* v = cell->GetValue();
+      bool blank = v->Kind() == ValueKind::Empty || (v->Kind() == ValueKind::Text && v->Text().empty());
+      found = found || cell->HasFormula() || !blank;
+    });
+  });
+  return found;
 }
 
 Sheet::TakenObject Sheet::TakeObject(SheetAnchor* anchor) {

@@ -4,12 +4,15 @@
 // it, its filter and pivot tables, and the links from referenced ranges to the
 // formula cells that read them.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "model/Filter.h"
 #include "model/RangeDependencies.h"
 #include "model/Row.h"
 #include "model/Style.h"
@@ -19,9 +22,10 @@
 namespace quadrell {
 
 class Cell;
+class CellRange;
 class Column;
 class CommentRecord;
-class Filter;      // the sheet's filter: a display permutation of the rows below a header
+class Formula;
 class Host;
 class PivotTable;  // a cross table written into the sheet
 class Range;
@@ -40,6 +44,30 @@ class SheetWatcher {
   virtual void LinesChanged(bool rows, int32_t at, int32_t delta) = 0;
   virtual void ObjectTaken(SheetAnchor* anchor) = 0;
   virtual void SheetGone() = 0;
+  // Before a row or column is deleted: what puts the watcher back as it is
+  // now, run when the deletion is taken back (a block the deletion shrank
+  // cannot be told from one that was smaller); empty when nothing is needed.
+  virtual std::function<void()> Remember() { return {}; }
+};
+
+// What deleting a row or column changed besides moving the lines, kept by its
+// undo record so that putting the line back restores it exactly: the range
+// corners that moved off the deleted line to their neighbours, the filter as
+// it was (and the filter itself when the deletion took it off), and what puts
+// the watchers back.
+struct LineDeletion {
+  struct MovedCorners {
+    Cell* reader;
+    const Formula* formula;  // the reader's formula then; one typed since is left alone
+    CellRange* range;
+    Cell* start;
+    Cell* end;
+  };
+  std::vector<MovedCorners> corners;
+  Filter* filter = nullptr;
+  std::optional<Filter::State> filterState;
+  std::unique_ptr<Filter> droppedFilter;
+  std::vector<std::pair<SheetWatcher*, std::function<void()>>> watchers;
 };
 
 struct UsedSize {
@@ -116,26 +144,31 @@ class Sheet {
   void SetFilter(std::unique_ptr<Filter> filter);
   // Puts the filter (or none) on the sheet and hands back the one it had.
   std::unique_ptr<Filter> ReplaceFilter(std::unique_ptr<Filter> filter);
-  // The filter the last row or column deletion dropped (it lost its header
-  // row or its last column), kept for the deletion's undo; null when none.
-  std::unique_ptr<Filter> TakeDroppedFilter();
   // Appends a pivot table writing into this sheet and builds it. The sheet owns it.
   PivotTable* AddPivotTable(std::unique_ptr<PivotTable> table);
   int32_t GetPivotTableCount() const { return static_cast<int32_t>(pivotTables_.size()); }
   PivotTable* GetPivotTable(int32_t index) const;
   // Inserting and deleting renumber the row and column objects, so cells and
-  // formula references move with them; no formula text is rewritten.
+  // formula references move with them. A range that loses its first or last
+  // line keeps the rest: its corner moves to the neighbouring line. A
+  // reference whose cells are all gone breaks: the formulas holding it show
+  // the reference error, as do the cells of the deleted line. The record, when
+  // given, takes what an undo needs to put everything back.
   void InsertRow(int32_t row);
-  void DeleteRow(int32_t row);
+  void DeleteRow(int32_t row, LineDeletion* record = nullptr);
   void InsertColumn(int32_t column);
-  void DeleteColumn(int32_t column);
+  void DeleteColumn(int32_t column, LineDeletion* record = nullptr);
   // Taking a deletion back: the very row (column) object that DeleteRow
   // (DeleteColumn) took out goes back at the number, and with a column the
-  // cells it dropped go back into their rows. Formulas that point at them read
-  // them again once their inputs are set anew. False when the object is not
-  // one this sheet took out.
-  bool RestoreRow(int32_t at, Row* row);
-  bool RestoreColumn(int32_t at, Column* column, const std::vector<Cell*>& cells);
+  // cells it dropped go back into their rows; the record of the deletion puts
+  // range corners, the filter and the watchers back as they were. Formulas
+  // that point at the cells read them again once their inputs are set anew.
+  // False when the object is not one this sheet took out.
+  bool RestoreRow(int32_t at, Row* row, LineDeletion* record = nullptr);
+  bool RestoreColumn(int32_t at, Column* column, const std::vector<Cell*>& cells, LineDeletion* record = nullptr);
+  // Holds something a user would miss: a cell with a value or a formula, or
+  // an object (picture, comment, chart).
+  bool HoldsData() const;
   // Takes an object off the sheet without freeing it, with its place in the
   // drawing order and the comment records it showed; PutBackObject undoes it.
   struct TakenObject {
@@ -240,6 +273,13 @@ class Sheet {
   void TellWatchers(int32_t row, int32_t column);
   void TellLinesChanged(bool rows, int32_t at, int32_t delta);
   void RecalculateAll(const std::vector<Cell*>& cells);
+  // The parts of DeleteRow and DeleteColumn around the moving of the lines.
+  void BeforeDeletion(int32_t at, bool rows, LineDeletion* record, std::vector<Cell*>& readers,
+                      std::vector<RangeDependencies::CornerOnLine>& corners);
+  void MoveCorners(int32_t at, bool rows, const std::vector<RangeDependencies::CornerOnLine>& corners,
+                   LineDeletion* record);
+  void PutBack(LineDeletion* record);
+  void PutBackWatchers(LineDeletion* record);
 
   static constexpr int32_t kNoCachedRow = INT32_MIN;
 
@@ -258,7 +298,6 @@ class Sheet {
   bool objectsForward_ = true;
   size_t objectCursor_ = 0;
   std::unique_ptr<Filter> filter_;
-  std::unique_ptr<Filter> droppedFilter_;
   std::vector<std::unique_ptr<PivotTable>> pivotTables_;
   std::unique_ptr<RangeDependencies> rangeDependencies_ = std::make_unique<RangeDependencies>(this);
   UsedSize ScanUsedSize() const;

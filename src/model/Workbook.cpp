@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formula/Formula.h"
 #include "formula/FormulaRange.h"
 #include "model/Cell.h"
 #include "model/Row.h"
@@ -29,6 +30,7 @@ class SheetReads final : public ReferenceVisitor {
 // it again once it is back: the formulas of the other sheets that name it
 // compute anew.
 void Workbook::RecalculateReadersOf(Sheet* changed) {
+  Formula::ReferencesMayHaveChanged();
   std::vector<Cell*> readers;
   for (const auto& sheet : sheets_) {
     if (sheet.get() == changed) continue;

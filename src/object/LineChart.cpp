@@ -537,12 +537,29 @@ void ShiftBlock(ChartBlock& b, bool rows, int32_t at, int32_t delta) {
 }  // namespace
 
 void LineChart::LinesChanged(bool rows, int32_t at, int32_t delta) {
-  ShiftBlock(setup_.data, rows, at, delta);
-  ShiftBlock(committed_.data, rows, at, delta);
-  if (setup_.header) ShiftBlock(*setup_.header, rows, at, delta);
-  if (committed_.header) ShiftBlock(*committed_.header, rows, at, delta);
+  for (ChartSetup* s : {&setup_, &committed_}) {
+    ShiftBlock(s->data, rows, at, delta);
+    if (s->header) ShiftBlock(*s->header, rows, at, delta);
+    // A header row deleted leaves the series without names.
+    if (s->header && s->header->IsEmpty()) s->header.reset();
+  }
   UpdateRanges();
   RenderSoon();
+}
+
+// A deletion cannot be taken back from the shrunk blocks alone (B2:B4 may
+// have been B2:B5 or B1:B4): the blocks as they are now are put back.
+std::function<void()> LineChart::Remember() {
+  ChartBlock data = setup_.data, committedData = committed_.data;
+  std::optional<ChartBlock> header = setup_.header, committedHeader = committed_.header;
+  return [this, data, committedData, header, committedHeader] {
+    setup_.data = data;
+    setup_.header = header;
+    committed_.data = committedData;
+    committed_.header = committedHeader;
+    UpdateRanges();
+    RenderSoon();
+  };
 }
 
 void LineChart::ObjectTaken(SheetAnchor* anchor) {

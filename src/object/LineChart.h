@@ -158,6 +158,7 @@ class LineChart final : public Object, public SheetWatcher {
   void LinesChanged(bool rows, int32_t at, int32_t delta) override;
   void ObjectTaken(SheetAnchor* anchor) override;
   void SheetGone() override;
+  std::function<void()> Remember() override;
 
   // Renders into the image counted, for tests of the once-per-turn rule.
   int RenderCount() const { return renders_; }

@@ -1081,6 +1081,8 @@ void SheetGadget::Refresh() {
   if (Filter* filter = sheet_->GetFilter(); filter && filter->GetRange()) DrawRangeFrame(c, *filter->GetRange(), kFilterColour, 2);
   if (Row* row = sheet_->FindRow(GetActiveRow())) {
     if (Cell* active = row->FindCell(GetActiveColumn())) {
+      // The formula's text follows deleted and restored lines; its marks are made from it anew.
+      if (!editing_ && active->ReferenceRangesStale()) active->SetReferenceRanges(active->GetInput());
       int index = 0;
       for (const auto& range : active->GetReferenceRanges()) DrawRangeFrame(c, *range, RainbowColor(index++), 2);
     }

@@ -888,6 +888,37 @@ void ChangeLines(SheetGadget& view, Application& application, LineAction::Kind k
   application.RefreshViews(true);
 }
 
+// Deleting from a header menu takes every selected whole row (column) when
+// the clicked one is among them, as one undo step; else the clicked one.
+void DeleteLines(SheetGadget& view, Application& application, bool rows, intptr_t clicked) {
+  auto at = static_cast<int32_t>(clicked);
+  LineAction::Kind kind = rows ? LineAction::kDeleteRow : LineAction::kDeleteColumn;
+  const AreaRange* s = view.GetSelection();
+  int32_t first = at, last = at;
+  if (s && rows && s->GetFirstColumn() < 0 && s->GetFirstRow() >= 1 && at >= s->GetFirstRow() &&
+      at <= s->GetLastRow()) {
+    first = s->GetFirstRow();
+    last = s->GetLastRow();
+  } else if (s && !rows && s->GetFirstRow() < 0 && s->GetFirstColumn() >= 0 && at >= s->GetFirstColumn() &&
+             at <= s->GetLastColumn()) {
+    first = s->GetFirstColumn();
+    last = s->GetLastColumn();
+  }
+  if (first == last) {
+    ChangeLines(view, application, kind, at);
+    return;
+  }
+  auto group = std::make_unique<GroupAction>();
+  // The last line first, so that those still to go keep their numbers.
+  for (int32_t line = last; line >= first; --line) {
+    auto action = std::make_unique<LineAction>(view.GetSheet(), kind, line);
+    action->Do();
+    group->AddAction(std::move(action));
+  }
+  application.AddAction(std::move(group));
+  application.RefreshViews(true);
+}
+
 }  // namespace
 
 void SheetGadget::InsertRowAt(void* view, intptr_t row) {
@@ -897,7 +928,7 @@ void SheetGadget::InsertRowAt(void* view, intptr_t row) {
 
 void SheetGadget::DeleteRowAt(void* view, intptr_t row) {
   auto* v = static_cast<SheetGadget*>(view);
-  ChangeLines(*v, v->application_, LineAction::kDeleteRow, row);
+  DeleteLines(*v, v->application_, true, row);
 }
 
 // Objects follow the grid; a selection of just the hidden line moves off it.
@@ -926,7 +957,7 @@ void SheetGadget::InsertColumnAt(void* view, intptr_t column) {
 
 void SheetGadget::DeleteColumnAt(void* view, intptr_t column) {
   auto* v = static_cast<SheetGadget*>(view);
-  ChangeLines(*v, v->application_, LineAction::kDeleteColumn, column);
+  DeleteLines(*v, v->application_, false, column);
 }
 
 void SheetGadget::HideColumnAt(void* view, intptr_t column) {

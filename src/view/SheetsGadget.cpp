@@ -10,6 +10,7 @@
 #include "model/Sheet.h"
 #include "model/Style.h"
 #include "model/Workbook.h"
+#include "platform/Deferred.h"
 #include "platform/Dialogs.h"
 #include "platform/Keys.h"
 #include "shell/Application.h"
@@ -64,11 +65,15 @@ size_t CodePoints(std::u16string_view text) {
 void RenameEntry(void* strip, intptr_t sheet) {
   static_cast<SheetsGadget*>(strip)->StartRename(reinterpret_cast<Sheet*>(sheet));
 }
+// Entries that open a dialog run once the menu's click is handled: the
+// dialog's own event loop would otherwise free the menu under its handler.
 void ColourEntry(void* strip, intptr_t sheet) {
-  static_cast<SheetsGadget*>(strip)->ChooseTabColour(reinterpret_cast<Sheet*>(sheet));
+  auto* tabs = static_cast<SheetsGadget*>(strip);
+  RunSoon(tabs, [tabs, sheet] { tabs->ChooseTabColour(reinterpret_cast<Sheet*>(sheet)); });
 }
 void DeleteEntry(void* strip, intptr_t sheet) {
-  static_cast<SheetsGadget*>(strip)->DeleteSheet(reinterpret_cast<Sheet*>(sheet));
+  auto* tabs = static_cast<SheetsGadget*>(strip);
+  RunSoon(tabs, [tabs, sheet] { tabs->DeleteSheet(reinterpret_cast<Sheet*>(sheet)); });
 }
 
 }  // namespace
@@ -114,6 +119,7 @@ SheetsGadget::SheetsGadget(Application& application, SheetGadget& view, SheetCon
 }
 
 SheetsGadget::~SheetsGadget() {
+  CancelSoon(this);
   // The container replaces its workbook only while the strip lives, so the
   // one registered with is the container's.
   if (workbook_ == &container_.GetWorkbook()) workbook_->RemoveSheetListener(this);
@@ -308,6 +314,14 @@ void SheetsGadget::DeleteSheet(Sheet* sheet) {
   if (position < 0 || workbook.GetSheetCount() < 2) return;
   if (renaming_ == sheet) CancelRename();
   container_.CommitPendingEdits();
+  // An empty sheet goes at once; one with data only when the user agrees.
+  if (sheet->HoldsData() && !AskYesNo(&application_.GetWindow(), Text("popup:sheet:delete"),
+                                      TextWithArgument("sheet:deleteWithData", sheet->GetName()))) {
+    return;
+  }
+  // The box may have let other events run: the sheet may be gone already.
+  position = workbook.IndexOfSheet(sheet);
+  if (position < 0 || workbook.GetSheetCount() < 2) return;
   application_.AddAction(std::make_unique<RemoveSheetAction>(&workbook, sheet, position));
   workbook.RemoveSheet(sheet);
   if (view_.GetSheet() != workbook.GetActiveSheet()) view_.SetSheet(workbook.GetActiveSheet());

@@ -207,11 +207,11 @@ TEST_F(CellFormulaTest, DeletedRowsAndColumns) {
   Type(1, 1, u"=A2");
   sheet->DeleteRow(2);
   EXPECT_EQ(TextAt(1, 1), u"Ref");
-  EXPECT_EQ(At(1, 1)->GetInput(), u"=#REF");
+  EXPECT_EQ(At(1, 1)->GetInput(), u"=#REF!");
   Type(1, 0, u"7");
   Type(1, 1, u"=A1");
   sheet->DeleteColumn(0);
-  EXPECT_EQ(TextAt(1, 0), u"7");  // the former B1 keeps its last value
+  EXPECT_EQ(TextAt(1, 0), u"Ref");  // the former B1 lost the cell it read
   // A range that loses a row or a column inside it reads the rest at once.
   for (int r = 1; r <= 3; ++r) Type(r, 3, AsciiToUtf16(std::to_string(r)));
   Type(1, 4, u"=SUM(D1:D3)");
@@ -225,13 +225,18 @@ TEST_F(CellFormulaTest, DeletedRowsAndColumns) {
   sheet->DeleteColumn(4);
   EXPECT_EQ(At(6, 3)->GetInput(), u"=SUM(D5:E5)");
   EXPECT_EQ(TextAt(6, 3), u"5");
-  // A range whose corner row is deleted is broken: it reads as "Ref", which SUM counts as 0.
+  // A range that loses its last row keeps the rest; one that loses every row
+  // breaks, and the formula is the reference error, not a sum of nothing.
   Type(11, 0, u"3");
   Type(10, 0, u"=SUM(A11:A12)");
   Type(10, 1, u"=A11:A12");
   sheet->DeleteRow(12);
-  EXPECT_EQ(At(10, 0)->GetInput(), u"=SUM(#REF)");
-  EXPECT_EQ(TextAt(10, 0), u"0");
+  EXPECT_EQ(At(10, 0)->GetInput(), u"=SUM(A11:A11)");
+  EXPECT_EQ(TextAt(10, 0), u"3");
+  EXPECT_EQ(TextAt(10, 1), u"3");
+  sheet->DeleteRow(11);
+  EXPECT_EQ(At(10, 0)->GetInput(), u"=SUM(#REF!)");
+  EXPECT_EQ(TextAt(10, 0), u"Ref");
   EXPECT_EQ(TextAt(10, 1), u"Ref");
 }
 
@@ -247,8 +252,8 @@ TEST_F(CellFormulaTest, CopiesShiftRelativeReferences) {
   // Moved off the sheet, the reference breaks and the copy shows it.
   Type(1, 4, u"=A1");
   At(1, 3)->CopyFrom(At(1, 4), -1, 0);
-  EXPECT_EQ(At(1, 3)->GetInput(), u"=#REF");
-  EXPECT_EQ(TextAt(1, 3), u"Syntax Error");
+  EXPECT_EQ(At(1, 3)->GetInput(), u"=#REF!");
+  EXPECT_EQ(TextAt(1, 3), u"Ref");
   // A system in neither language writes formulas in English.
   Type(8, 0, u"=SUM(1,2)", u"");
   EXPECT_EQ(TextAt(8, 0), u"3");
@@ -291,8 +296,8 @@ TEST_F(CellFormulaTest, HugeRangesSumAndFarReferencesAreRef) {
     EXPECT_EQ(Type(4, 7, far), u"Ref") << Narrow(far);
   }
   EXPECT_EQ(sheet->GetMaxRow(), 1048576);
-  // A range past the grid is broken like one whose corner was deleted: SUM counts it as 0.
-  EXPECT_EQ(Type(4, 7, u"=SUM(A1:A1048577)"), u"0");
+  // A range past the grid is broken like one whose cells were deleted.
+  EXPECT_EQ(Type(4, 7, u"=SUM(A1:A1048577)"), u"Ref");
 }
 
 // A product over empty blocks is all zeros, and one with values is right.

@@ -174,7 +174,8 @@ TEST_F(SheetReferenceTest, RenameFollowsDeleteGivesRefAndUndoRestores) {
   EXPECT_EQ(At(2, 0)->GetFileFormulaText(), u"='Prices 2024'!B2:B3");
   workbook.RemoveSheet(values);
   EXPECT_EQ(TextAt(2, 0), u"Ref");
-  EXPECT_EQ(At(1, 0)->GetInput(), u"=#REF+1");
+  EXPECT_EQ(At(1, 0)->GetInput(), u"=#REF!+1");
+  EXPECT_EQ(TextAt(1, 0), u"Ref");
   EXPECT_EQ(At(2, 0)->GetFileFormulaText(), u"=#REF!");
   workbook.InsertSheet(values, 2);
   EXPECT_EQ(TextAt(1, 0), u"8");

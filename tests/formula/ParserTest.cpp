@@ -148,8 +148,8 @@ TEST_F(ParserTest, ShiftedCopiesMoveRelativeReferences) {
       {u"=SUM($A1:B$5)", 2, 3, u"SUM($A4:D$5)"},
       {u"=A$1*$A1", 1, 1, u"B$1*$A2"},
       // Moved before column A or above row 1 the reference breaks.
-      {u"=B2+1", -2, 0, u"#REF+1"},
-      {u"=SUM(A1:A3)", 0, -1, u"SUM(#REF)"},
+      {u"=B2+1", -2, 0, u"#REF!+1"},
+      {u"=SUM(A1:A3)", 0, -1, u"SUM(#REF!)"},
   };
   for (const Case& c : cases) {
     auto f = Compile(c.text);

@@ -1,4 +1,5 @@
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "model/Row.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
+#include "value/Unicode.h"
 
 namespace quadrell {
 namespace {
@@ -269,6 +271,79 @@ TEST_F(ActionTest, DeletedColumnsAndRowsComeBackWithTheirCellsAndReaders) {
     host.Undo();
     EXPECT_EQ(At(1, 2)->GetInput(), u"=A1+B1");
     EXPECT_EQ(At(1, 2)->GetValue()->Number(), 5);
+  }
+}
+
+// Deleting lines shrinks the ranges that keep cells, breaks the references
+// that keep none (the formula and its readers show the error), and one undo
+// step of the whole deletion gives back the exact texts and values.
+TEST(LineDeletionTest, ReferencesShrinkOrBreakAndUndoRestoresThem) {
+  struct Case {
+    const char16_t* formula;
+    bool rows;
+    int32_t first, last;  // the lines deleted, as one step
+    const char16_t* after;
+    const char16_t* shown;
+    int b3Weight;  // what 1 more in B3 adds to the restored formula
+  };
+  const Case cases[] = {
+      // B2:B5 holds 1, 2, 4, 8; C2:C5 holds 16, 32, 64, 128.
+      {u"=SUM(B2:B5)", true, 5, 5, u"=SUM(B2:B4)", u"7", 1},
+      {u"=SUM(B2:B5)", true, 2, 2, u"=SUM(B2:B4)", u"14", 1},
+      {u"=SUM(B2:B5)", true, 3, 3, u"=SUM(B2:B4)", u"13", 1},
+      {u"=SUM(B2:B5)", true, 3, 5, u"=SUM(B2:B2)", u"1", 1},
+      {u"=SUM(B2:B5)", true, 2, 5, u"=SUM(#REF!)", u"Ref", 1},
+      {u"=SUM(B2:C3)", true, 2, 2, u"=SUM(B2:C2)", u"34", 1},
+      {u"=SUM(B1:B1048576)", true, 3, 3, u"=SUM(B1:B1048575)", u"13", 1},
+      {u"=B3*2", true, 3, 3, u"=#REF!*2", u"Ref", 2},
+      {u"=B3*2", true, 2, 2, u"=B2*2", u"4", 2},
+      {u"=SUM(B2:C2)", false, 2, 2, u"=SUM(B2:B2)", u"1", 0},
+      {u"=SUM(B2:C2)", false, 1, 1, u"=SUM(B2:B2)", u"16", 0},
+      {u"=SUM(B2:C5)", false, 1, 1, u"=SUM(B2:B5)", u"240", 1},
+      {u"=SUM(B2:C2)", false, 1, 2, u"=SUM(#REF!)", u"Ref", 0},
+      {u"=SUM(A2:XFD2)", false, 1, 1, u"=SUM(A2:XFC2)", u"16", 0},
+      {u"=C2+1", false, 2, 2, u"=#REF!+1", u"Ref", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.formula, c.formula + std::char_traits<char16_t>::length(c.formula)) + " " +
+                 (c.rows ? "rows " : "columns ") + std::to_string(c.first) + "-" + std::to_string(c.last));
+    PlainHost host;
+    Workbook workbook(u"test", &host);
+    Sheet* sheet = workbook.GetActiveSheet();
+    for (int32_t i = 0; i < 4; ++i) {
+      sheet->GetCellDirect(2 + i, 1)->SetInput(AsciiToUtf16(std::to_string(1 << i)));
+      sheet->GetCellDirect(2 + i, 2)->SetInput(AsciiToUtf16(std::to_string(16 << i)));
+    }
+    // Cell objects move with their lines, so they are held, not looked up.
+    Cell* formula = sheet->GetCellDirect(1, 8);
+    Cell* reader = sheet->GetCellDirect(1, 10);
+    Cell* b3 = sheet->GetCellDirect(3, 1);
+    formula->SetInput(c.formula);
+    reader->SetInput(u"=I1");
+    const double before = formula->GetValue()->Number();
+    auto group = std::make_unique<GroupAction>();
+    for (int32_t line = c.last; line >= c.first; --line) {
+      auto action =
+          std::make_unique<LineAction>(sheet, c.rows ? LineAction::kDeleteRow : LineAction::kDeleteColumn, line);
+      action->Do();
+      group->AddAction(std::move(action));
+    }
+    host.AddAction(std::move(group));
+    EXPECT_EQ(formula->GetInput(), c.after);
+    EXPECT_EQ(formula->GetText(), c.shown);
+    EXPECT_EQ(reader->GetText(), c.shown);
+    host.Undo();
+    EXPECT_EQ(formula->GetInput(), c.formula);
+    EXPECT_EQ(formula->GetValue()->Number(), before);
+    EXPECT_EQ(reader->GetValue()->Number(), before);
+    host.Redo();
+    EXPECT_EQ(formula->GetInput(), c.after);
+    EXPECT_EQ(formula->GetText(), c.shown);
+    host.Undo();
+    EXPECT_EQ(formula->GetInput(), c.formula);
+    // The restored reference reads its cells again.
+    b3->SetInput(u"1002");
+    EXPECT_EQ(formula->GetValue()->Number(), before + 1000 * c.b3Weight);
   }
 }
 

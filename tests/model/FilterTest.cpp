@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "model/Action.h"
 #include "model/Cell.h"
 #include "model/Filter.h"
 #include "model/ModelTestSupport.h"
 #include "model/Range.h"
+#include "model/PlainHost.h"
 #include "model/Row.h"
+#include "value/Unicode.h"
 
 namespace quadrell {
 namespace {
@@ -193,8 +196,78 @@ TEST_F(FilterTest, TheAreaFollowsInsertedAndDeletedRows) {
   EXPECT_EQ(sheet->GetCellText(5, 0), u"below");
   sheet->DeleteRow(1);
   EXPECT_EQ(filter->GetRange()->ToString(), u"A1:A3");
-  sheet->DeleteRow(1);  // the header row
+  sheet->DeleteRow(1);  // the header row: the row below takes its place
+  EXPECT_EQ(filter->GetRange()->ToString(), u"A1:A2");
+  EXPECT_EQ(filter->GetEntryCount(), 1);
+  EXPECT_EQ(sheet->GetCellText(1, 0), u"a");
+  EXPECT_EQ(sheet->GetCellText(2, 0), u"b");
+  sheet->DeleteRow(1);
+  EXPECT_EQ(filter->GetRange()->ToString(), u"A1");
+  sheet->DeleteRow(1);  // nothing of the area is left
   EXPECT_EQ(sheet->GetFilter(), nullptr);
+}
+
+// Taking a deletion back gives the filter back as it was: its area, its
+// sorted and filtered order, its column settings, and the filter itself when
+// the deletion took it off.
+TEST_F(FilterTest, UndoingDeletedLinesRestoresTheFilter) {
+  PlainHost undoHost;
+  Workbook book(u"undo", &undoHost);
+  Sheet* s = book.GetActiveSheet();
+  const char16_t* texts[] = {u"h", u"c", u"a", u"x", u"b"};
+  for (int32_t r = 1; r <= 5; ++r) {
+    s->GetCellDirect(r, 0)->SetInput(texts[r - 1]);
+    s->GetCellDirect(r, 1)->SetInput(AsciiToUtf16(std::to_string(r)));
+  }
+  s->SetFilter(std::make_unique<Filter>(s, AreaRange(0, 1, 1, 5, s)));
+  Filter* filter = s->GetFilter();
+  filter->Sort(0, 0);
+  ColumnFilterSettings hideX;
+  hideX.showAll = false;
+  hideX.selected[u"x"] = false;
+  filter->ApplyColumnFilter(hideX, 0);
+  auto shown = [&] {
+    Texts t;
+    for (int32_t r = 1; r <= 5; ++r) t.push_back(s->GetCellText(r, 0) + s->GetCellText(r, 1));
+    return t;
+  };
+  const Texts before = shown();
+  ASSERT_EQ(before, (Texts{u"h1", u"a3", u"b5", u"c2", u""}));
+  struct Case {
+    LineAction::Kind kind;
+    int32_t first, last;
+    const char16_t* area;  // null: the filter is gone
+  };
+  const Case cases[] = {
+      {LineAction::kDeleteRow, 5, 5, u"A1:B4"},    // the last row, shown last but one
+      {LineAction::kDeleteRow, 1, 1, u"A1:B4"},    // the header
+      {LineAction::kDeleteRow, 3, 4, u"A1:B3"},
+      {LineAction::kDeleteRow, 1, 5, nullptr},     // all of it
+      {LineAction::kDeleteColumn, 0, 0, u"A1:A5"}, // the column that was filtered
+      {LineAction::kDeleteColumn, 0, 1, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.first) + "-" + std::to_string(c.last));
+    auto group = std::make_unique<GroupAction>();
+    for (int32_t line = c.last; line >= c.first; --line) {
+      auto action = std::make_unique<LineAction>(s, c.kind, line);
+      action->Do();
+      group->AddAction(std::move(action));
+    }
+    undoHost.AddAction(std::move(group));
+    if (c.area) {
+      ASSERT_EQ(s->GetFilter(), filter);
+      EXPECT_EQ(filter->GetRange()->ToString(), c.area);
+    } else {
+      EXPECT_EQ(s->GetFilter(), nullptr);
+    }
+    undoHost.Undo();
+    ASSERT_EQ(s->GetFilter(), filter);
+    EXPECT_EQ(filter->GetRange()->ToString(), u"A1:B5");
+    EXPECT_EQ(shown(), before);
+    EXPECT_FALSE(filter->GetColumnSettings(0)->showAll);
+    EXPECT_TRUE(filter->GetColumnSettings(1)->showAll);
+  }
 }
 
 TEST_F(FilterTest, TheAreaFollowsInsertedAndDeletedColumns) {

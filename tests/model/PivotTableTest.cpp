@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "context/ApplicationContext.h"
+#include "model/Action.h"
 #include "model/Cell.h"
 #include "model/ModelTestSupport.h"
 #include "model/PivotTable.h"
 #include "model/Range.h"
 #include "model/Sheet.h"
+#include "value/Unicode.h"
 #include "value/Value.h"
 
 namespace quadrell {
@@ -197,6 +200,67 @@ TEST_F(PivotTableTest, CellsTheUserFilledAreInTheWayAndKept) {
 // A failing statement anywhere (a field outside the source, a load stopped
 // half way, a source wider than the database allows) reports the database's
 // message and writes nothing: the previous output stays as it was.
+// The source follows deleted lines as a formula range does, the fields of a
+// deleted column go with it, and taking the deletion back gives back source
+// and fields. With every source row gone the table cannot be built, and says so.
+TEST_F(PivotTableTest, TheSourceShrinksWithDeletedLinesAndUndoRestoresIt) {
+  Fill(sales);
+  auto table = Over(2, 5);
+  table->AddRowField(0);
+  table->AddColumnField(1);
+  table->AddValueField(2);
+  PivotTable* pivot = target->AddPivotTable(std::move(table));
+  const Grid before = Output(3, 3);
+  const PivotTable::Fields fields = pivot->GetFields();
+  struct Case {
+    LineAction::Kind kind;
+    int32_t first, last;
+    const char16_t* source;  // null: lost
+    PivotTable::Fields fields;
+    Grid output;
+  };
+  const Case cases[] = {
+      {LineAction::kDeleteRow, 5, 5, u"A1:C4", fields,
+       {{u"", u"coffee", u"tea"}, {u"north", u"2,5", u"5"}, {u"south", u"7", u""}}},
+      {LineAction::kDeleteRow, 2, 3, u"A1:C3", fields, {{u"", u"coffee", u"tea"}, {u"north", u"2,5", u"1"}, {u"", u"", u""}}},
+      {LineAction::kDeleteColumn, 0, 0, u"A1:B5", {{}, {0}, {}, {1}}, {{u"coffee", u"tea", u""}, {u"9,5", u"6", u""}, {u"", u"", u""}}},
+      {LineAction::kDeleteColumn, 2, 2, u"A1:B5", {{0}, {1}, {}, {}}, {{u"", u"coffee", u"tea"}, {u"north", u"", u""}, {u"south", u"", u""}}},
+      {LineAction::kDeleteRow, 1, 5, nullptr, fields, before},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.first) + "-" + std::to_string(c.last));
+    std::vector<std::unique_ptr<LineAction>> actions;
+    for (int32_t line = c.last; line >= c.first; --line) {
+      actions.push_back(std::make_unique<LineAction>(sheet, c.kind, line));
+      actions.back()->Do();
+    }
+    EXPECT_EQ(pivot->IsSourceLost(), c.source == nullptr);
+    if (c.source) {
+      EXPECT_EQ(pivot->GetSourceRange().ToString(), c.source);
+      EXPECT_EQ(pivot->GetFields(), c.fields);
+      EXPECT_TRUE(pivot->Build()) << pivot->GetError();
+    } else {
+      EXPECT_FALSE(pivot->Build());
+      EXPECT_EQ(Utf8ToUtf16(pivot->GetError()), Text("pivot:sourceGone"));
+      std::vector<std::u16string> names;
+      pivot->GetSourceColumnNames(names);
+      EXPECT_TRUE(names.empty());
+    }
+    EXPECT_EQ(Output(3, 3), c.output);
+    for (size_t i = actions.size(); i-- > 0;) actions[i]->Undo();
+    EXPECT_FALSE(pivot->IsSourceLost());
+    EXPECT_EQ(pivot->GetSourceRange().ToString(), u"A1:C5");
+    EXPECT_EQ(pivot->GetFields(), fields);
+    EXPECT_TRUE(pivot->Build()) << pivot->GetError();
+    EXPECT_EQ(Output(3, 3), before);
+  }
+  // A source sheet taken out of the workbook is lost until it is back.
+  workbook.RemoveSheet(sheet);
+  EXPECT_FALSE(pivot->Build());
+  workbook.InsertSheet(sheet, 0);
+  EXPECT_TRUE(pivot->Build());
+}
+
 TEST_F(PivotTableTest, DatabaseFailuresAreReportedAndWriteNothing) {
   Fill(sales);
   auto table = Over(2, 5);

@@ -136,7 +136,7 @@ TEST_F(SheetTest, InsertAndDeleteColumnsMoveCellsOfEveryRow) {
   EXPECT_EQ(sheet->GetMaxColumn(), 4);
   EXPECT_EQ(TextAt(1, 1), u"b");
   EXPECT_EQ(TextAt(2, 2), u"c");
-  EXPECT_EQ(a->GetText(), u"a");  // dropped without a value change, still alive
+  EXPECT_EQ(a->GetText(), u"Ref");  // dropped and still alive, for the formulas that read it
   EXPECT_EQ(columnB->GetIndex(), 1);
 }
 

@@ -442,6 +442,55 @@ TEST_F(LineChartTest, FollowsInsertedAndDeletedRowsAndRendersOncePerTurn) {
   EXPECT_FALSE(sheet->HasCellAt(1, 2));
 }
 
+// Series, category and header blocks shrink with deleted lines, and taking a
+// deletion back gives back the very blocks (not the shrunk block moved on).
+TEST_F(LineChartTest, DeletedLinesShrinkItsBlocksAndUndoRestoresThem) {
+  Put(1, 1, u"North");
+  Put(1, 2, u"South");
+  for (int r = 2; r <= 5; ++r) {
+    Put(r, 0, r % 2 ? u"odd" : u"even");
+    PutNumber(r, 1, r);
+    PutNumber(r, 2, 10 * r);
+  }
+  LineChart chart(sheet, ChartBlock{0, 1, 2, 5}, kChartLine);
+  const ChartSetup original = chart.GetSetup();
+  ASSERT_EQ(original.data, (ChartBlock{0, 2, 2, 5}));
+  auto deleteLines = [&](LineAction::Kind kind, int32_t first, int32_t last) {
+    auto group = std::make_unique<GroupAction>();
+    for (int32_t line = last; line >= first; --line) {
+      auto action = std::make_unique<LineAction>(sheet, kind, line);
+      action->Do();
+      group->AddAction(std::move(action));
+    }
+    host.AddAction(std::move(group));
+  };
+  struct Case {
+    LineAction::Kind kind;
+    int32_t first, last;
+    ChartBlock data;
+    bool header;
+    size_t series;
+  };
+  const Case cases[] = {
+      {LineAction::kDeleteRow, 5, 5, {0, 2, 2, 4}, true, 2},    // the last category
+      {LineAction::kDeleteRow, 2, 2, {0, 2, 2, 4}, true, 2},    // the first category
+      {LineAction::kDeleteRow, 1, 1, {0, 1, 2, 4}, false, 2},   // the header row: no names any more
+      {LineAction::kDeleteColumn, 2, 2, {0, 2, 1, 5}, true, 1}, // the last series
+      {LineAction::kDeleteColumn, 0, 0, {0, 2, 1, 5}, true, 2}, // the category column
+      {LineAction::kDeleteRow, 2, 5, {0, 2, 2, 1}, true, 0},    // every category: nothing to plot
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.first) + "-" + std::to_string(c.last));
+    deleteLines(c.kind, c.first, c.last);
+    EXPECT_EQ(chart.GetSetup().data, c.data);
+    EXPECT_EQ(chart.GetSetup().header.has_value(), c.header);
+    EXPECT_EQ(chart.ReadData().series.size(), c.series);
+    host.Undo();
+    EXPECT_EQ(chart.GetSetup(), original);
+    EXPECT_EQ(chart.ReadData().names, (std::vector<std::u16string>{u"North", u"South"}));
+  }
+}
+
 TEST(LineChartLifetime, AChartKeptByAnUndoRecordOutlivesItsSheet) {
   auto other = std::make_unique<Workbook>(u"o", nullptr);
   Sheet* gone = other->GetActiveSheet();

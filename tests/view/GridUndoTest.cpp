@@ -9,6 +9,7 @@
 #include "object/Comment.h"
 #include "object/SheetAnchor.h"
 #include "shell/popups/PopupMenu.h"
+#include "value/Unicode.h"
 #include "value/Value.h"
 
 namespace quadrell {
@@ -167,6 +168,41 @@ TEST_F(GridUndoTest, DeletingARowFromItsMenuComesBackWithCellsHeightStyleAndForm
   EXPECT_EQ(Input(3, 0), u"2");
 }
 
+// The header menu deletes every selected whole row (column) when the clicked
+// one is among them, as one step, and ranges over them shrink as they would
+// line by line; a click outside the selection deletes that line alone.
+TEST_F(GridUndoTest, DeletingSelectedRowsOrColumnsIsOneStep) {
+  for (int32_t r = 1; r <= 5; ++r) CellAt(r, 0)->SetInput(AsciiToUtf16(std::to_string(r)));
+  Cell* sum = CellAt(1, 3);
+  sum->SetInput(u"=SUM(A1:A5)");
+  Cell* pair = CellAt(1, 5);
+  pair->SetInput(u"=SUM(A1:C1)");
+  view->Redraw(true);
+  size_t steps = app->UndoCount();
+  Select(-1, 2, -1, 4);
+  ChooseFromMenu(RowHeader(3), 1);  // Delete row
+  EXPECT_EQ(app->UndoCount(), steps + 1);
+  EXPECT_EQ(sum->GetInput(), u"=SUM(A1:A2)");
+  EXPECT_EQ(sum->GetValue()->Number(), 6);
+  Undo();
+  EXPECT_EQ(sum->GetInput(), u"=SUM(A1:A5)");
+  EXPECT_EQ(sum->GetValue()->Number(), 15);
+  EXPECT_EQ(Input(3, 0), u"3");
+  ChooseFromMenu(RowHeader(5), 1);  // outside the selection: row 5 alone
+  EXPECT_EQ(sum->GetInput(), u"=SUM(A1:A4)");
+  Undo();
+
+  Select(0, -1, 2, -1);
+  ChooseFromMenu(ColumnHeader(1), 1);  // Delete column: A to C
+  EXPECT_EQ(app->UndoCount(), steps + 1);
+  EXPECT_EQ(pair->GetInput(), u"=SUM(#REF!)");
+  EXPECT_EQ(pair->GetText(), u"Ref");
+  EXPECT_EQ(sum->GetText(), u"Ref");
+  Undo();
+  EXPECT_EQ(pair->GetInput(), u"=SUM(A1:C1)");
+  EXPECT_EQ(pair->GetValue()->Number(), 1);
+}
+
 TEST_F(GridUndoTest, ColumnsComeBackFromDeletingAndHidingAndRowsFromHiding) {
   CellAt(1, 0)->SetInput(u"5");
   CellAt(1, 1)->SetInput(u"7");
@@ -174,14 +210,14 @@ TEST_F(GridUndoTest, ColumnsComeBackFromDeletingAndHidingAndRowsFromHiding) {
   sheet()->GetColumn(1)->SetWidth(140);
   view->Redraw(true);
   ChooseFromMenu(ColumnHeader(1), 1);  // Delete column
-  EXPECT_EQ(Input(1, 1), u"=A1+#REF");
+  EXPECT_EQ(Input(1, 1), u"=A1+#REF!");
   Undo();
   EXPECT_EQ(Input(1, 1), u"7");
   EXPECT_EQ(sheet()->GetColumnWidth(1), 140);
   EXPECT_EQ(Number(1, 2), 12);
   Redo();
   EXPECT_EQ(Input(1, 0), u"5");
-  EXPECT_EQ(Input(1, 1), u"=A1+#REF");
+  EXPECT_EQ(Input(1, 1), u"=A1+#REF!");
   Undo();
   EXPECT_EQ(Number(1, 2), 12);
 

@@ -316,6 +316,8 @@ TEST_F(SheetTabsTest, TheTabMenuDeletesASheetAndUndoPutsTheSameOneBack) {
   EXPECT_EQ(menu->Entries()[2].text, Text("popup:sheet:delete"));
   qt::CanvasWidget* menuCanvas = CanvasOf(menu->GetCanvas());
   ASSERT_NE(menuCanvas, nullptr);
+  // The sheet holds data: the question comes, and yes deletes it.
+  AnswerInTurn({Box(QMessageBox::Yes)});
   QTest::mouseClick(menuCanvas, Qt::LeftButton, {}, QPoint(10, 2 * PopupMenu::kRowHeight + 10));
   Settle();
 
@@ -339,6 +341,65 @@ TEST_F(SheetTabsTest, TheTabMenuDeletesASheetAndUndoPutsTheSameOneBack) {
   Rename(second, "Q");
   app->Redo();
   EXPECT_EQ(tabs->GetRenaming(), nullptr);
+}
+
+// A sheet with data goes only when the user agrees; the formulas of other
+// sheets that read it show the reference error at once, and so does what
+// reads them, until an undo brings the sheet back. An empty sheet goes
+// without a question.
+TEST_F(SheetTabsTest, DeletingASheetWithDataAsksAndItsReadersShowTheError) {
+  ThreeSheets();
+  second->GetCellDirect(1, 0)->SetInput(u"5");
+  second->GetCellDirect(2, 0)->SetInput(u"7");
+  Cell* product = first->GetCellDirect(1, 0);
+  Cell* sum = first->GetCellDirect(2, 0);
+  Cell* reader = first->GetCellDirect(3, 0);
+  product->SetInput(u"=Two!A1*2");
+  sum->SetInput(u"=SUM(Two!A1:A2)");
+  reader->SetInput(u"=A1+1");
+  size_t undo = app->UndoCount();
+  QString asked;
+  AnswerInTurn({Box(QMessageBox::No, &asked)});
+  tabs->DeleteSheet(second);
+  EXPECT_EQ(asked.toStdU16String(), TextWithArgument("sheet:deleteWithData", u"Two"));
+  EXPECT_EQ(workbook().IndexOfSheet(second), 1);
+  EXPECT_EQ(app->UndoCount(), undo);
+  EXPECT_EQ(reader->GetText(), u"11");
+
+  AnswerInTurn({Box(QMessageBox::Yes)});
+  tabs->DeleteSheet(second);
+  EXPECT_EQ(workbook().IndexOfSheet(second), -1);
+  EXPECT_EQ(app->UndoCount(), undo + 1);
+  EXPECT_EQ(product->GetInput(), u"=#REF!*2");
+  EXPECT_EQ(sum->GetInput(), u"=SUM(#REF!)");
+  for (Cell* c : {product, sum, reader}) EXPECT_EQ(c->GetText(), u"Ref");
+
+  app->Undo();
+  EXPECT_EQ(workbook().GetSheet(1), second);
+  EXPECT_EQ(product->GetInput(), u"=Two!A1*2");
+  EXPECT_EQ(product->GetText(), u"10");
+  EXPECT_EQ(sum->GetText(), u"12");
+  EXPECT_EQ(reader->GetText(), u"11");
+  second->GetCellDirect(1, 0)->SetInput(u"6");
+  EXPECT_EQ(reader->GetText(), u"13");
+
+  // Only formatting to lose: no question. A box that opened anyway is counted and closed.
+  bool boxOpened = false;
+  QTimer guard;
+  QObject::connect(&guard, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      boxOpened = true;
+      box->button(QMessageBox::Yes)->click();
+    }
+  });
+  guard.start(10);
+  StyleRecord filled = third->GetCellDirect(4, 4)->CopyStyle();
+  filled.fillColor = 0x00FFFF;
+  third->GetCellDirect(4, 4)->SetStyle(filled);
+  tabs->DeleteSheet(third);
+  guard.stop();
+  EXPECT_FALSE(boxOpened);
+  EXPECT_EQ(workbook().IndexOfSheet(third), -1);
 }
 
 TEST_F(SheetTabsTest, TheTabMenuRenamesInPlace) {
