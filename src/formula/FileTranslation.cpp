@@ -51,6 +51,16 @@ constexpr Translation kReadings[] = {
     {u"INDEX", -1, u"INDEX.X($0)"},
     {u"MROUND", 2, u"ROUND($1/$2,0)*$2"},
     {u"CONCAT", -1, u"JOIN(\"\",$0)"},
+    {u"UPPER", 1, u"UPPER.X($0)"},
+    {u"LOWER", 1, u"LOWER.X($0)"},
+    {u"CHAR", 1, u"CHAR.X($0)"},
+    {u"CODE", 1, u"CODE.X($0)"},
+    {u"YEAR", 1, u"YEAR.X($0)"},
+    {u"MONTH", 1, u"MONTH.X($0)"},
+    {u"DAY", 1, u"DAY.X($0)"},
+    {u"WEEKDAY", -1, u"WEEKDAY.X($0)"},
+    {u"DATE", 3, u"DATE.X($0)"},
+    {u"TIME", 3, u"TIME.X($0)"},
 };
 
 // Quadrell function, file text; $0 all arguments, $R all but the first.
@@ -97,10 +107,20 @@ constexpr const char16_t* kWritings[][2] = {
     {u"VLOOKUP.X", u"VLOOKUP($0)"},
     {u"HLOOKUP.X", u"HLOOKUP($0)"},
     {u"INDEX.X", u"INDEX($0)"},
+    {u"UPPER.X", u"UPPER($0)"},
+    {u"LOWER.X", u"LOWER($0)"},
+    {u"CHAR.X", u"CHAR($0)"},
+    {u"CODE.X", u"CODE($0)"},
+    {u"YEAR.X", u"YEAR($0)"},
+    {u"MONTH.X", u"MONTH($0)"},
+    {u"DAY.X", u"DAY($0)"},
+    {u"WEEKDAY.X", u"WEEKDAY($0)"},
+    {u"DATE.X", u"DATE($0)"},
+    {u"TIME.X", u"TIME($0)"},
 };
 
 // Functions added after the 118 that other programs know only with a prefix.
-constexpr const char16_t* kPrefixed[] = {u"DAYS", u"ARABIC", u"UNIQUE", u"MUNIT"};
+constexpr const char16_t* kPrefixed[] = {u"DAYS", u"ARABIC", u"UNIQUE", u"MUNIT", u"IFNA"};
 
 struct Tables {
   std::unordered_set<std::u16string_view> same;

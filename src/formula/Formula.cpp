@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "formula/FileTranslation.h"
+#include "formula/FileValues.h"
 #include "formula/FormulaBinaryOperation.h"
 #include "formula/FormulaConstant.h"
 #include "formula/FormulaFunction.h"
@@ -68,6 +69,19 @@ void Tokenize(std::u16string_view text, std::u16string_view language, TokenList&
   for (size_t i = 0; i < n; ++i) {
     char16_t c = text[i];
     if ((c == u'+' || c == u'-') && inExponent(i)) continue;
+    // An error literal is one token, though it holds "/" or "!" (#DIV/0!, #N/A);
+    // #REF! stays in pieces, as a lost reference may follow it (#REF!A1).
+    if (c == u'#' && i == start) {
+      size_t length = FileErrorLiteralLength(text.substr(i));
+      if (length > 0 && UpperCaseOf(text[i + 1]) != u'R') {
+        flush(i);
+        for (size_t k = i; k < i + length; ++k) s[k] = UpperCaseOf(s[k]);
+        push(i, length);
+        start = i + length;
+        i = start - 1;
+        continue;
+      }
+    }
     if (c == separator || IsOperatorCharacter(c)) {
       if (c == u'(') ++depth;
       if (c == u')') --depth;
@@ -188,7 +202,7 @@ class Parser {
       char16_t op = ComparisonOperator();
       if (!op) break;
       std::unique_ptr<FormulaNode> right = Arithmetic();
-      left = FormulaBinaryOperation::Make(op, std::move(left), std::move(right));
+      left = MarkedOperation(op, std::move(left), std::move(right));
     }
     --depth_;
     return left;
@@ -219,9 +233,57 @@ class Parser {
   // powers and signed operands.
   std::unique_ptr<FormulaNode> Arithmetic() {
     if (++depth_ > kMaxDepth) tooDeep_ = true;
-    std::unique_ptr<FormulaNode> result = tooDeep_ ? nullptr : ArithmeticBody();
+    std::unique_ptr<FormulaNode> result = tooDeep_ ? nullptr : FileMeaning() ? Concatenation() : ArithmeticBody();
     --depth_;
     return result;
+  }
+
+  // A binary operation that takes the file's meaning in a file's formula.
+  std::unique_ptr<FormulaNode> MarkedOperation(char16_t op, std::unique_ptr<FormulaNode> left,
+                                               std::unique_ptr<FormulaNode> right) {
+    auto node = FormulaBinaryOperation::Make(op, std::move(left), std::move(right));
+    if (node && FileMeaning()) node->SetFileMeaning(true);
+    return node;
+  }
+
+  // The precedence of files, loosest first: & below + and -, below * and /,
+  // below ^; each level groups from the left (=1+2&3 is "33").
+  std::unique_ptr<FormulaNode> Concatenation() {
+    std::unique_ptr<FormulaNode> left = Additive();
+    while (left && !tooDeep_) {
+      if (tokens_.Next() != u"&") {
+        tokens_.Previous();
+        break;
+      }
+      left = MarkedOperation(u'&', std::move(left), Additive());
+    }
+    return left;
+  }
+
+  std::unique_ptr<FormulaNode> Additive() {
+    std::unique_ptr<FormulaNode> left = Multiplicative();
+    while (left && !tooDeep_) {
+      std::u16string_view t = tokens_.Next();
+      if (t != u"+" && t != u"-") {
+        tokens_.Previous();
+        break;
+      }
+      left = MarkedOperation(t[0], std::move(left), Multiplicative());
+    }
+    return left;
+  }
+
+  std::unique_ptr<FormulaNode> Multiplicative() {
+    std::unique_ptr<FormulaNode> left = Power();
+    while (left && !tooDeep_) {
+      std::u16string_view t = tokens_.Next();
+      if (t != u"*" && t != u"/") {
+        tokens_.Previous();
+        break;
+      }
+      left = MarkedOperation(t[0], std::move(left), Power());
+    }
+    return left;
   }
 
   std::unique_ptr<FormulaNode> ArithmeticBody() {
@@ -268,22 +330,31 @@ class Parser {
     std::unique_ptr<FormulaNode> node;
     std::u16string_view t = tokens_.Next();
     if (t == u"-") {
-      node = FormulaUnaryOperation::Make(u'-', Factor());
+      node = MarkedUnary(u'-', Factor());
     } else if (t == u"+") {
       // A leading plus changes nothing (=+A1 of other programs).
       node = Factor();
     } else {
       tokens_.Previous();
       node = Atom();
-      while (node && tokens_.Next() == u"%") node = FormulaUnaryOperation::Make(u'%', std::move(node));
+      while (node && tokens_.Next() == u"%") node = MarkedUnary(u'%', std::move(node));
       if (node) tokens_.Previous();
     }
     --depth_;
     return node;
   }
 
+  std::unique_ptr<FormulaNode> MarkedUnary(char16_t op, std::unique_ptr<FormulaNode> operand) {
+    auto node = FormulaUnaryOperation::Make(op, std::move(operand));
+    if (node && FileMeaning()) node->SetFileMeaning(true);
+    return node;
+  }
+
   std::unique_ptr<FormulaNode> Atom() {
     std::u16string_view t = tokens_.Next();
+    if (!t.empty() && t[0] == u'#') {
+      if (const Value* error = FileErrorLiteral(t)) return std::make_unique<FormulaConstant>(error);
+    }
     if (t == u"(") {
       std::unique_ptr<FormulaNode> inner = Expression();
       if (inner && inner->Kind() == FormulaNodeKind::Binary) {
@@ -528,7 +599,9 @@ std::unique_ptr<Formula> CompileFormula(std::u16string_view text, Sheet* sheet, 
     Tokenize(text, language, tokens);
     root = ParseFormula(tokens, sheet, language, &whole);
   }
-  return std::make_unique<Formula>(text.empty() ? text : text.substr(1), std::move(root), !whole);
+  auto formula = std::make_unique<Formula>(text.empty() ? text : text.substr(1), std::move(root), !whole);
+  formula->SetFileMeaning(language == u"xlsx");
+  return formula;
 }
 
 std::vector<std::unique_ptr<Range>> ReferencedRanges(std::u16string_view text, Sheet* sheet,

@@ -86,9 +86,14 @@ class Formula {
   // A kept text moves too: its references are shifted as text.
   std::unique_ptr<Formula> CopyShifted(int32_t columnOffset, int32_t rowOffset) const {
     bool moveText = KeepsText() && (columnOffset != 0 || rowOffset != 0);
-    return std::make_unique<Formula>(moveText ? ShiftFormulaText(GetText(), columnOffset, rowOffset) : GetText(),
-                                     root_ ? root_->CopyShifted(columnOffset, rowOffset) : nullptr, keepText_);
+    auto copy = std::make_unique<Formula>(moveText ? ShiftFormulaText(GetText(), columnOffset, rowOffset) : GetText(),
+                                          root_ ? root_->CopyShifted(columnOffset, rowOffset) : nullptr, keepText_);
+    copy->fileMeaning_ = fileMeaning_;
+    return copy;
   }
+  // Read from a file: its result is one a file can hold (no infinity or NaN).
+  bool HasFileMeaning() const { return fileMeaning_; }
+  void SetFileMeaning(bool flag) { fileMeaning_ = flag; }
   // True when the stored text stands for the formula instead of its tree.
   bool KeepsText() const { return keepText_ || !root_; }
   FormulaNode* GetRoot() const { return root_.get(); }
@@ -120,6 +125,7 @@ class Formula {
   std::unique_ptr<const std::u16string> text_;
   std::unique_ptr<FormulaNode> root_;
   bool keepText_ = false;
+  bool fileMeaning_ = false;
   mutable bool broken_ = false;
   mutable uint32_t checkedEpoch_ = 0;
 };

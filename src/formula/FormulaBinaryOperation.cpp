@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "formula/FileValues.h"
 #include "formula/TextCase.h"
 
 namespace quadrell {
@@ -33,23 +34,6 @@ int CompareTexts(std::u16string_view a, std::u16string_view b) {
     if (x != y) return x < y ? -1 : 1;
   }
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-// A number as other programs read an operand: texts must hold one.
-bool FileNumber(const Value* v, double& out) {
-  if (v->IsNumeric()) {
-    out = v->Number();
-    return true;
-  }
-  if (v->Kind() == ValueKind::Empty || (v->Kind() == ValueKind::Text && v->Text().empty())) {
-    out = 0;
-    return v->Kind() == ValueKind::Empty;
-  }
-  if (v->Kind() != ValueKind::Text) return false;
-  const Value* parsed = ParseInput(v->Text());
-  if (!parsed->IsNumeric() || parsed->IsBoolean()) return false;
-  out = parsed->Number();
-  return true;
 }
 
 }  // namespace
@@ -87,6 +71,7 @@ static_assert(sizeof(FormulaBinaryOperation) <= 4 * sizeof(void*), "an operation
 const Value* FormulaBinaryOperation::EvaluateValue() {
   const Value* a = left_->EvaluateValue();
   const Value* b = right_->EvaluateValue();
+  if (fileMeaning_) return FileBinary(op_, a, b);
   if (IsReferenceError(a)) return a;
   if (IsReferenceError(b)) return b;
   if (IsComparison(op_)) {
@@ -113,13 +98,6 @@ const Value* FormulaBinaryOperation::EvaluateValue() {
   // Text, errors, the empty value and hyperlinks count as 0.
   double x = a->IsNumeric() ? a->Number() : 0.0;
   double y = b->IsNumeric() ? b->Number() : 0.0;
-  if (fileMeaning_) {
-    if (a->Kind() == ValueKind::Error) return a;
-    if (b->Kind() == ValueKind::Error) return b;
-    if (!FileNumber(a, x) || !FileNumber(b, y)) return NewError(u"#VALUE!");
-    if (op_ == u'/' && y == 0) return NewError(u"#DIV/0!");
-    if (op_ == u'^' && x == 0 && y < 0) return NewError(u"#DIV/0!");
-  }
   double r = 0;
   switch (op_) {
     case u'+': r = x + y; break;

@@ -49,8 +49,9 @@ class FormulaBinaryOperation final : public FormulaNode {
   std::unique_ptr<FormulaNode> TakeLeft() { return std::move(left_); }
   bool IsParenthesised() const { return parenthesised_; }
   void SetParenthesised(bool flag) { parenthesised_ = flag; }
-  // Read from a file: + - * / ^ compute as other programs do there, passing
-  // errors on, refusing texts that hold no number and dividing by 0 to "#DIV/0!".
+  // Read from a file: the operator computes as other programs do there,
+  // passing the first error on, refusing texts that hold no number and
+  // dividing by 0 to "#DIV/0!".
   bool HasFileMeaning() const { return fileMeaning_; }
   void SetFileMeaning(bool flag) { fileMeaning_ = flag; }
 

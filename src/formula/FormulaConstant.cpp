@@ -33,6 +33,11 @@ void FormulaConstant::AppendText(std::u16string& out, std::u16string_view langua
     AppendAscii(out, r.ec == std::errc() ? std::string_view(buf, static_cast<size_t>(r.ptr - buf)) : general);
     return;
   }
+  if (value_->Kind() == ValueKind::Error) {
+    // An error literal: #N/A, #DIV/0!.
+    out += value_->Text() == u"Ref" ? u"#REF!" : value_->Text();
+    return;
+  }
   out += u'"';
   if (language == u"xlsx") {
     // Files double a quote inside a text.

@@ -1,5 +1,7 @@
 #include "formula/FormulaUnaryOperation.h"
 
+#include "formula/FileValues.h"
+
 namespace quadrell {
 
 std::unique_ptr<FormulaUnaryOperation> FormulaUnaryOperation::Make(char16_t op, std::unique_ptr<FormulaNode> operand) {
@@ -12,6 +14,7 @@ FormulaUnaryOperation::FormulaUnaryOperation(char16_t op, std::unique_ptr<Formul
 
 const Value* FormulaUnaryOperation::EvaluateValue() {
   const Value* v = operand_->EvaluateValue();
+  if (fileMeaning_) return FileUnary(op_, v);
   if (IsReferenceError(v)) return v;
   double x = v->IsNumeric() ? v->Number() : 0.0;
   if (op_ == u'%') return NewNumber(x * 0.01, kFormatPercent);
@@ -19,7 +22,9 @@ const Value* FormulaUnaryOperation::EvaluateValue() {
 }
 
 std::unique_ptr<FormulaNode> FormulaUnaryOperation::CopyShifted(int32_t columnOffset, int32_t rowOffset) const {
-  return std::make_unique<FormulaUnaryOperation>(op_, operand_->CopyShifted(columnOffset, rowOffset));
+  auto copy = std::make_unique<FormulaUnaryOperation>(op_, operand_->CopyShifted(columnOffset, rowOffset));
+  copy->fileMeaning_ = fileMeaning_;
+  return copy;
 }
 
 void FormulaUnaryOperation::AppendText(std::u16string& out, std::u16string_view language) const {

@@ -26,8 +26,12 @@ class FormulaUnaryOperation final : public FormulaNode {
 
   char16_t GetOperator() const { return op_; }
   FormulaNode* GetOperand() const { return operand_.get(); }
+  // Read from a file: errors pass, texts must hold a number.
+  bool HasFileMeaning() const { return fileMeaning_; }
+  void SetFileMeaning(bool flag) { fileMeaning_ = flag; }
 
  private:
+  bool fileMeaning_ = false;
   char16_t op_;
   std::unique_ptr<FormulaNode> operand_;
 };

@@ -33,6 +33,7 @@
 #include "object/Image.h"
 #include "object/LineChart.h"
 #include "object/SheetAnchor.h"
+#include "value/Date.h"
 #include "value/NumberFormat.h"
 #include "value/NumberText.h"
 #include "value/Unicode.h"
@@ -66,18 +67,16 @@ DateKind DateKindOf(FormatId id) {
 
 bool IsDateFormatInFile(FormatId format) { return DateKindOf(format) != DateKind::None; }
 
-double SerialFromFile(double serial, FormatId format) {
-  DateKind kind = DateKindOf(format);
-  if (kind == DateKind::None || !std::isfinite(serial) || serial < 1) return serial;
-  return serial >= 61 ? serial - 2 : serial - 1;
+// A time of day or a duration counts hours from 0 in both systems: only
+// dates move, and a duration of more than a day keeps its days.
+double SerialFromFile(double serial, FormatId format, bool date1904) {
+  if (DateKindOf(format) != DateKind::Date) return serial;
+  return SerialFromFileSerial(serial, date1904);
 }
 
-double SerialToFile(double serial, FormatId format) {
-  DateKind kind = DateKindOf(format);
-  if (kind == DateKind::None || !std::isfinite(serial)) return serial;
-  if (kind == DateKind::Time && serial < 1 && serial >= 0) return serial;
-  if (serial < 0) return serial;
-  return serial >= 59 ? serial + 2 : serial + 1;
+double SerialToFile(double serial, FormatId format, bool date1904) {
+  if (DateKindOf(format) != DateKind::Date) return serial;
+  return FileSerialFromSerial(serial, date1904);
 }
 
 Colour IndexedColor(int64_t index) {
@@ -858,7 +857,7 @@ class SheetDataScanner : public XmlStreamHandler {
 class SheetDataBuilder {
  public:
   SheetDataBuilder(Sheet* sheet, StyleTables& styles, const std::vector<std::u16string>& strings)
-      : sheet_(sheet), styles_(styles), strings_(strings) {
+      : sheet_(sheet), styles_(styles), strings_(strings), date1904_(sheet->GetWorkbook()->UsesDate1904()) {
     // Cells without a style look as the file's first one says (a file's
     // unstyled cells sit at the bottom, ours in the middle): the sheet's own
     // style, so that no cell pays for it.
@@ -963,7 +962,7 @@ class SheetDataBuilder {
           // them saves a sixth of a big sheet's memory.
           ValueRecord record;
           record.kind = ValueKind::Number;
-          record.number = SerialFromFile(ReadDecimal(value), format);
+          record.number = SerialFromFile(ReadDecimal(value), format, date1904_);
           record.formatId = format;
           cell->SetValueAsInput(Intern(record));
           return;
@@ -994,7 +993,7 @@ class SheetDataBuilder {
         return NewError(Utf8ToUtf16(value));
       default:
         if (!IsPlainNumber(value)) return NewText(Utf8ToUtf16(value));
-        return NewNumber(SerialFromFile(ReadDecimal(value), format), format);
+        return NewNumber(SerialFromFile(ReadDecimal(value), format, date1904_), format);
     }
   }
 
@@ -1034,6 +1033,7 @@ class SheetDataBuilder {
   Sheet* sheet_;
   StyleTables& styles_;
   const std::vector<std::u16string>& strings_;
+  bool date1904_;
   int64_t missingTexts_ = 0;
   Row* row_ = nullptr;  // null until the row needs its object
   bool rowInSheet_ = false;
@@ -1725,6 +1725,10 @@ std::unique_ptr<Workbook> Load(const PackageSource& source, Host* host, std::u16
   theme.reset();
 
   auto workbook = std::make_unique<Workbook>(Text("unknownName"), host);
+  if (const XmlNode* pr = workbookPart ? workbookPart->Root()->FirstChildNamed("workbookPr") : nullptr) {
+    std::string_view flag = pr->Attribute("date1904");
+    workbook->SetDate1904(flag == "1" || flag == "true");
+  }
   // Formulas are computed once every sheet is in.
   DeferredRecalculation deferred;
   Sheet* initial = workbook->GetActiveSheet();

@@ -40,10 +40,11 @@ bool SaveXlsxToMemory(Workbook& workbook, std::string& bytes, std::string* reaso
 
 // Files count days in the 1900 date system of other spreadsheet programs,
 // which has a 29 February 1900: from 1 March 1900 on a file's serial is ours
-// + 2, before it + 1. Pure times (below 1 under a time format) and numbers
-// under other formats are the same on both sides.
-double SerialFromFile(double serial, FormatId format);
-double SerialToFile(double serial, FormatId format);
+// + 2, before it + 1; in the 1904 system it is ours - 1460. Times and
+// durations (under a format without a date) and numbers under other formats
+// are the same on both sides.
+double SerialFromFile(double serial, FormatId format, bool date1904 = false);
+double SerialToFile(double serial, FormatId format, bool date1904 = false);
 // True when the file's readers count a number under the format as a date or time.
 bool IsDateFormatInFile(FormatId format);
 

@@ -41,7 +41,9 @@ std::string_view FileErrorCode(const Value* value) {
   std::u16string_view t = value->Text();
   if (t == u"Ref" || t == u"#REF!") return "#REF!";
   if (t == u"Div by zero" || t == u"#DIV/0!") return "#DIV/0!";
-  for (std::string_view code : {"#N/A", "#VALUE!", "#NUM!", "#NAME?", "#NULL!"}) {
+  // A text too long for a cell is the value error in other programs.
+  if (t == u"Text Too Long") return "#VALUE!";
+  for (std::string_view code : {"#N/A", "#VALUE!", "#NUM!", "#NAME?", "#NULL!", "#SPILL!", "#CALC!", "#GETTING_DATA"}) {
     if (t.size() == code.size() && std::equal(code.begin(), code.end(), t.begin())) return code;
   }
   return {};
@@ -508,7 +510,8 @@ class Writer {
     XmlDocument book;
     XmlNode* root = book.AppendRoot("workbook");
     root->SetAttribute("xmlns", kMain)->SetAttribute("xmlns:r", kRel);
-    root->AppendChild("workbookPr");
+    XmlNode* workbookPr = root->AppendChild("workbookPr");
+    if (workbook_.UsesDate1904()) workbookPr->SetAttribute("date1904", "1");
     XmlNode* sheets = root->AppendChild("sheets");
     std::map<std::u16string, int> used;  // how often each name was met
     std::set<std::u16string> written;
@@ -883,7 +886,11 @@ class Writer {
             v = value->Number() != 0 ? "1" : "0";
           } else if (number && std::isfinite(value->Number())) {
             w.Attribute("t", "n");
-            v = NumberText(SerialToFile(value->Number(), FileFormatOf(value)));
+            v = NumberText(SerialToFile(value->Number(), FileFormatOf(value), workbook_.UsesDate1904()));
+          } else if (number) {
+            // Files hold no infinity or NaN: such a result is the number error.
+            w.Attribute("t", "e");
+            v = "#NUM!";
           } else if (!fileError.empty()) {
             w.Attribute("t", "e");
             v = std::string(fileError);

@@ -8,6 +8,7 @@
 
 #include "context/ApplicationContext.h"
 #include "formula/FileTranslation.h"
+#include "formula/FileValues.h"
 #include "formula/FormulaRange.h"
 #include "formula/FormulaValue.h"
 #include "model/Column.h"
@@ -968,6 +969,15 @@ void Cell::StoreResult(std::unique_ptr<Matrix> result, bool notifyDependents) {
   }
 }
 
+namespace {
+
+// A file's formula gives what a file can hold: no infinity or NaN.
+const Value* FileMeant(const Formula* formula, const Value* v) {
+  return formula->HasFileMeaning() ? FileResult(v ? v : EmptyValue()) : v;
+}
+
+}  // namespace
+
 // Operators, literals and references give one value: no matrix is built for them.
 void Cell::EvaluateAndStore(bool notifyDependents) {
   Formula* formula = GetFormula();
@@ -985,10 +995,13 @@ void Cell::EvaluateAndStore(bool notifyDependents) {
     case FormulaNodeKind::Unary:
     case FormulaNodeKind::Binary:
       RetractSpill(1, 1);
-      StoreValue(WithStyleFormat(root->EvaluateValue(), true), notifyDependents);
+      StoreValue(WithStyleFormat(FileMeant(formula, root->EvaluateValue()), true), notifyDependents);
       break;
-    default:
-      StoreResult(root->Evaluate(), notifyDependents);
+    default: {
+      std::unique_ptr<Matrix> result = root->Evaluate();
+      if (formula->HasFileMeaning() && result->ValueCount() == 1) result = SingleValue(FileMeant(formula, result->GetAt(0, 0)));
+      StoreResult(std::move(result), notifyDependents);
+    }
   }
 }
 

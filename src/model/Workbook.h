@@ -64,6 +64,10 @@ class Workbook {
   // kinds), for the window to say once; empty otherwise.
   const std::u16string& GetLoadNotice() const { return loadNotice_; }
   void SetLoadNotice(std::u16string notice) { loadNotice_ = std::move(notice); }
+  // A file that counts its dates from 1904: its serials are read, computed
+  // and written in that system.
+  bool UsesDate1904() const { return date1904_; }
+  void SetDate1904(bool flag) { date1904_ = flag; }
 
  private:
   struct Listener {
@@ -83,6 +87,7 @@ class Workbook {
   Host* host_;
   std::vector<Listener> listeners_;
   std::u16string loadNotice_;
+  bool date1904_ = false;
 };
 
 }  // namespace quadrell

@@ -149,4 +149,21 @@ DateRecord SplitDateTime(double x) {
   return r;
 }
 
+// 1 January 1904 is day 1460 of the count from 1 January 1900.
+constexpr double kDays1904 = 1460;
+
+double SerialFromFileSerial(double fileSerial, bool date1904) {
+  if (!std::isfinite(fileSerial)) return fileSerial;
+  if (date1904) return fileSerial + kDays1904;
+  if (fileSerial < 1) return fileSerial;
+  return fileSerial >= 61 ? fileSerial - 2 : fileSerial - 1;
+}
+
+double FileSerialFromSerial(double serial, bool date1904) {
+  if (!std::isfinite(serial)) return serial;
+  if (date1904) return serial - kDays1904;
+  if (serial < 0) return serial;
+  return serial >= 59 ? serial + 2 : serial + 1;
+}
+
 }  // namespace quadrell

@@ -34,6 +34,12 @@ DateRecord AddDays(const DateRecord& record, double days);
 // year, month and day 0, which renders as the empty date text.
 DateRecord SplitDateTime(double serial);
 
+// Serials as spreadsheet files count them. The 1900 system counts 1 January
+// 1900 as day 1 and keeps a 29 February 1900 (day 60) that never was; the 1904
+// system counts from 1 January 1904 (day 0). Day 60 reads as 1 March 1900.
+double SerialFromFileSerial(double fileSerial, bool date1904);
+double FileSerialFromSerial(double serial, bool date1904);
+
 // True when the record holds a real calendar date (what SplitDateTime gives for a serial it can place).
 inline bool HasCalendarDate(const DateRecord& r) { return r.month != 0; }
 

@@ -19,11 +19,13 @@
 
 #include <gtest/gtest.h>
 
+#include "formula/FileValues.h"
 #include "loadsave/Container.h"
 #include "loadsave/LoadSaveXlsx.h"
 #include "model/Cell.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
+#include "value/Date.h"
 #include "value/Unicode.h"
 #include "value/Value.h"
 
@@ -133,6 +135,12 @@ inline std::string FileValueText(const Value* v) {
   return buffer;
 }
 
+// A date as the file's serial, in the workbook's date system.
+inline std::string FileValueTextIn(const Value* v, const Workbook& workbook) {
+  if (v && IsCalendarDate(v)) return FileValueText(NewNumber(FileSerialFromSerial(v->Number(), workbook.UsesDate1904())));
+  return FileValueText(v);
+}
+
 inline bool FileValueMatches(const std::string& got, const std::string& expected) {
   if (got == expected) return true;
   if (got.rfind("n:", 0) != 0 || expected.rfind("n:", 0) != 0) return false;
@@ -207,7 +215,7 @@ inline void CheckFileCases(const FileBook& book, const std::vector<FileCase>& ca
   Sheet* sheet = workbook->GetSheet(0);
   for (size_t i = 0; i < cases.size(); ++i) {
     Cell* cell = sheet->GetCellDirect(static_cast<int32_t>(i + 1), 25);
-    std::string got = cell ? FileValueText(cell->GetValue()) : "";
+    std::string got = cell ? FileValueTextIn(cell->GetValue(), *workbook) : "";
     EXPECT_TRUE(FileValueMatches(got, cases[i].expected))
         << "=" << cases[i].formula << " gave " << got << ", expected " << cases[i].expected;
   }

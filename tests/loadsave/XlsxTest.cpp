@@ -68,6 +68,7 @@ TEST(XlsxDates, SerialsMoveAtTheFileBoundaryOnlyUnderDateFormats) {
       {58, 59, kFormatDate},              // 28 February 1900
       {0, 1, kFormatShortDate},           // 1 January 1900
       {0.25, 0.25, kFormatTime},          // a pure time stays
+      {1.5, 1.5, kFormatTime},            // so does a duration of more than a day
       {43860, 43860, kFormatGeneral},     // a number is a number
       {43860, 43860, kFormatTwoDecimals},
   };

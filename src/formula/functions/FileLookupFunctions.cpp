@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "formula/FileValues.h"
 #include "formula/FormulaBinaryOperation.h"
 #include "formula/TextCase.h"
 #include "formula/functions/Functions.h"
 #include "formula/functions/SpreadsheetSupport.h"
+#include "model/Sheet.h"
+#include "model/Workbook.h"
 #include "value/Date.h"
 #include "value/NumberFormat.h"
 #include "value/ValueFormat.h"
@@ -166,6 +169,11 @@ std::unique_ptr<Matrix> TextOf(FormulaFunction& call) {
   double x;
   if (!NumberFromValue(v, x)) return TextResult(v->Text());
   ValueFormat format(code);
+  // A plain number under a date code is the file's serial; a date is ours.
+  if (format.HasDatePart() && !IsCalendarDate(v)) {
+    const Sheet* sheet = call.GetSheet();
+    x = SerialFromFileSerial(x, sheet && sheet->GetWorkbook() && sheet->GetWorkbook()->UsesDate1904());
+  }
   std::u16string text = format.RenderNumber(x);
   if (!format.HasDatePart()) text = SwapSeparators16(text);
   return TextResult(text);
