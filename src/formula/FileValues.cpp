@@ -177,6 +177,8 @@ const Value* FileUnary(char16_t op, const Value* v) {
 
 const Value* FileResult(const Value* v) {
   if (v && v->IsNumeric() && !std::isfinite(v->Number())) return NewError(u"#NUM!");
+  // A sum that took a boolean's format is a number all the same.
+  if (v && v->IsBoolean() && v->Number() != 0 && v->Number() != 1) return NewNumber(v->Number());
   return v;
 }
 

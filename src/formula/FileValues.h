@@ -40,7 +40,8 @@ bool FileNumber(const Value* v, double& out);
 const Value* FileBinary(char16_t op, const Value* a, const Value* b);
 const Value* FileUnary(char16_t op, const Value* v);
 
-// A result as a file holds it: a number that is not finite is #NUM!.
+// A result as a file holds it: a number that is not finite is #NUM!, a
+// boolean format on a number other than 1 or 0 is dropped.
 const Value* FileResult(const Value* v);
 
 }  // namespace quadrell

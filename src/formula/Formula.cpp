@@ -43,6 +43,7 @@ TokenList Tokenize(std::u16string_view text, std::u16string_view language) {
 
 void Tokenize(std::u16string_view text, std::u16string_view language, TokenList& list) {
   const char16_t separator = ArgumentSeparator(language)[0];
+  const bool fileText = language == u"xlsx";
   list.text_.assign(text);
   list.tokens_.clear();
   list.cursor_ = -1;
@@ -91,6 +92,9 @@ void Tokenize(std::u16string_view text, std::u16string_view language, TokenList&
     } else if (c == u'"') {
       flush(i);
       size_t close = text.find(u'"', i + 1);
+      // Files double a quote inside a text, which stays one literal.
+      while (fileText && close != std::u16string_view::npos && close + 1 < n && text[close + 1] == u'"')
+        close = text.find(u'"', close + 2);
       size_t end = close == std::u16string_view::npos ? n : close + 1;
       push(i, end - i);
       start = end;
@@ -152,6 +156,17 @@ const Value* ScientificLiteral(std::u16string_view t) {
   double x = std::strtod(ascii.c_str(), &end);
   if (end != ascii.c_str() + ascii.size()) return nullptr;
   return NewNumber(x);
+}
+
+// A file's text literal: the text between its quotes, a doubled quote standing for one.
+std::u16string FileTextLiteral(std::u16string_view token) {
+  std::u16string text;
+  size_t end = token.size() >= 2 && token.back() == u'"' ? token.size() - 1 : token.size();
+  for (size_t i = 1; i < end; ++i) {
+    text += token[i];
+    if (token[i] == u'"' && i + 1 < end && token[i + 1] == u'"') ++i;
+  }
+  return text;
 }
 
 bool IsAdditive(char16_t op) { return op == u'+' || op == u'-'; }
@@ -400,7 +415,9 @@ class Parser {
       ptrdiff_t mark = tokens_.Mark();
       if (tokens_.Next() != u":" || !ReadReference(tokens_.Next(), parts)) tokens_.Reset(mark);
     } else {
+      // The error literal itself, which ERROR.TYPE and IFERROR see as a value.
       tokens_.Previous();
+      return std::make_unique<FormulaConstant>(NewError(u"Ref"));
     }
     return std::make_unique<FormulaValue>(nullptr, false, false);
   }
@@ -523,6 +540,7 @@ class Parser {
     if (placeholders_ && t.size() >= 2 && t[0] == u'$' && IsDigit(t[1])) return Placeholder(t);
     if (!namesSheet && StartsLiteral(t)) {
       if (const Value* scientific = ScientificLiteral(t)) return std::make_unique<FormulaConstant>(scientific);
+      if (language_ == u"xlsx" && t[0] == u'"') return std::make_unique<FormulaConstant>(NewText(FileTextLiteral(t)));
       return std::make_unique<FormulaConstant>(ParseLiteral(t));
     }
     ReferenceParts parts;

@@ -21,6 +21,13 @@ void FormulaConstant::AppendText(std::u16string& out, std::u16string_view langua
     }
     return;
   }
+  if (value_->Kind() == ValueKind::Number && language == u"xlsx" &&
+      (value_->Format() == kFormatPercent || value_->Format() == kFormatPercentDecimals)) {
+    // A file's 50% is written as it was read.
+    AppendAscii(out, GeneralForm(value_->Number() * 100));
+    out += u'%';
+    return;
+  }
   if (value_->Kind() == ValueKind::Number) {
     double x = value_->Number();
     std::string general = GeneralForm(x);

@@ -887,8 +887,8 @@ class Writer {
           } else if (number && std::isfinite(value->Number())) {
             w.Attribute("t", "n");
             v = NumberText(SerialToFile(value->Number(), FileFormatOf(value), workbook_.UsesDate1904()));
-          } else if (number) {
-            // Files hold no infinity or NaN: such a result is the number error.
+          } else if (number && (!formula.empty() || cell->IsMatrixMember())) {
+            // Files hold no infinity or NaN: such a computed result is the number error.
             w.Attribute("t", "e");
             v = "#NUM!";
           } else if (!fileError.empty()) {

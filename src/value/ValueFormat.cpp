@@ -126,6 +126,44 @@ bool SecondsFollow(std::u16string_view s, size_t i) {
   return false;
 }
 
+// A run of placeholders and spaces that reaches a "/" with digits or placeholders after it.
+bool FractionAhead(std::u16string_view s, size_t i) {
+  while (i < s.size() && (IsPlaceholder(s[i]) || s[i] == u' ' || s[i] == u',')) ++i;
+  return i + 1 < s.size() && s[i] == u'/' && (IsPlaceholder(s[i + 1]) || (s[i + 1] >= u'0' && s[i + 1] <= u'9'));
+}
+
+// "# ?/?", "?/8", "0 ??/??": an optional whole part, the numerator and the denominator.
+void ReadFraction(std::u16string_view s, size_t& i, FormatSection& section) {
+  size_t slash = s.find(u'/', i);
+  // The numerator is the last run of placeholders before the slash; a run before it is the whole part.
+  size_t numeratorStart = slash;
+  while (numeratorStart > i && IsPlaceholder(s[numeratorStart - 1])) --numeratorStart;
+  size_t wholeEnd = numeratorStart;
+  while (wholeEnd > i && !IsPlaceholder(s[wholeEnd - 1])) --wholeEnd;
+  section.fraction = true;
+  if (wholeEnd > i) {
+    section.tokens.push_back({{}, FormatToken::FractionWhole});
+    for (size_t k = i; k < wholeEnd; ++k) section.number.integerZeros += s[k] == u'0';
+    AppendLiteral(section.tokens, s.substr(wholeEnd, numeratorStart - wholeEnd));
+  }
+  section.numeratorWidth = static_cast<int>(slash - numeratorStart);
+  section.tokens.push_back({{}, FormatToken::FractionNumerator});
+  AppendLiteral(section.tokens, u"/");
+  size_t k = slash + 1;
+  if (s[k] >= u'1' && s[k] <= u'9') {
+    int denominator = 0;
+    while (k < s.size() && s[k] >= u'0' && s[k] <= u'9') denominator = denominator * 10 + (s[k++] - u'0');
+    section.fixedDenominator = denominator;
+  } else {
+    while (k < s.size() && IsPlaceholder(s[k])) {
+      ++section.denominatorWidth;
+      ++k;
+    }
+  }
+  section.tokens.push_back({{}, FormatToken::FractionDenominator});
+  i = k;
+}
+
 FormatSection ParseSection(std::u16string_view s) {
   FormatSection section;
   std::vector<FormatToken>& tokens = section.tokens;
@@ -177,11 +215,26 @@ FormatSection ParseSection(std::u16string_view s) {
           lastTime = kind;
           if (k == u's') section.hasSeconds = true;
         }
-        // Colours and conditions do not change the text.
+        if ((k == u'<' || k == u'>' || k == u'=') && inside.size() >= 2) {
+          size_t at = 1;
+          char16_t op = k;
+          if (inside[1] == u'=' && k != u'=') {
+            op = k == u'<' ? u'\u2264' : u'\u2265';
+            at = 2;
+          } else if (k == u'<' && inside[1] == u'>') {
+            op = u'\u2260';
+            at = 2;
+          }
+          section.conditionOp = op;
+          section.conditionValue = ReadDecimal(inside.substr(at));
+        }
+        // Colours do not change the text.
       }
     } else if (MatchesIgnoringCase(s, i, u"general")) {
       push(FormatToken::General);
       i += 7;
+    } else if (IsPlaceholder(c) && !section.hasTime && !section.hasDate && FractionAhead(s, i)) {
+      ReadFraction(s, i, section);
     } else if (IsPlaceholder(c) || (c == u'.' && i + 1 < s.size() && IsPlaceholder(s[i + 1]))) {
       if (section.hasTime && c == u'.') {
         // Fractions of a second: the time is shown to the second.
@@ -271,7 +324,22 @@ std::u16string HouseDigits(std::string_view integer, std::string_view fraction, 
   return out;
 }
 
-std::u16string RenderDigits(double a, const NumberPattern& p) {
+// The same as files show them: "," between groups, "." as decimal point.
+std::u16string FileDigits(std::string_view integer, std::string_view fraction, bool grouping) {
+  std::u16string out;
+  size_t n = integer.size();
+  for (size_t k = 0; k < n; ++k) {
+    if (grouping && k > 0 && (n - k) % 3 == 0) out.push_back(u',');
+    out.push_back(static_cast<unsigned char>(integer[k]));
+  }
+  if (!fraction.empty()) {
+    out.push_back(u'.');
+    AppendAscii(out, fraction);
+  }
+  return out;
+}
+
+std::u16string RenderDigits(double a, const NumberPattern& p, bool asFile = false) {
   if (!std::isfinite(a)) return SwapSeparators16(GeneralForm16(a));
   int exponent = 0;
   if (p.scientific && a != 0) {
@@ -288,7 +356,7 @@ std::u16string RenderDigits(double a, const NumberPattern& p) {
   while (static_cast<int>(fraction.size()) > p.minDecimals && !fraction.empty() && fraction.back() == '0') fraction.pop_back();
   if (integer == "0" && p.integerZeros == 0) integer.clear();
   while (static_cast<int>(integer.size()) < p.integerZeros) integer.insert(integer.begin(), '0');
-  std::u16string out = HouseDigits(integer, fraction, p.grouping);
+  std::u16string out = asFile ? FileDigits(integer, fraction, p.grouping) : HouseDigits(integer, fraction, p.grouping);
   if (p.scientific) {
     out.push_back(u'E');
     if (exponent < 0) {
@@ -336,13 +404,13 @@ ValueFormat::ValueFormat(std::u16string_view code) : code_(code) {
   timeOnly_ = first.hasTime && !first.hasDate;
 }
 
-std::u16string ValueFormat::RenderSection(const FormatSection& section, double n, bool sign) const {
+std::u16string ValueFormat::RenderSection(const FormatSection& section, double n, bool sign, bool asFile) const {
   std::u16string out;
   if (section.hasDate || section.hasTime) {
     DateRecord r = SplitDateTime(n);
     if (!HasCalendarDate(r)) return {};
     // Numeric dates keep the house order day.month.year, times H:MM(:SS).
-    if (section.hasDate && !section.hasNames && !section.twelveHours) {
+    if (!asFile && section.hasDate && !section.hasNames && !section.twelveHours) {
       out = HouseDate(r);
       if (section.hasTime) out += u" " + HouseTime(r, section.hasSeconds);
       return out;
@@ -438,15 +506,51 @@ std::u16string ValueFormat::RenderSection(const FormatSection& section, double n
   for (int k = 0; k < section.percents; ++k) a *= 100;
   for (int k = 0; k < section.number.scaleThousands; ++k) a /= 1000;
   bool digits = false;
+  // A fraction: the whole part (when the code has one) and the nearest
+  // fraction with as many denominator digits as the code gives.
+  double whole = 0;
+  int numerator = 0, denominator = 1;
+  if (section.fraction) {
+    bool hasWhole = false;
+    for (const FormatToken& t : section.tokens) hasWhole = hasWhole || t.kind == FormatToken::FractionWhole;
+    whole = hasWhole ? std::floor(a) : 0;
+    double f = a - whole;
+    if (section.fixedDenominator > 0) {
+      denominator = section.fixedDenominator;
+      numerator = static_cast<int>(std::llround(f * denominator));
+    } else {
+      int most = 1;
+      for (int k = 0; k < std::min(section.denominatorWidth, 7); ++k) most *= 10;
+      BestFraction(f, std::max(1, most - 1), numerator, denominator);
+    }
+    if (hasWhole && numerator == denominator) {
+      whole += 1;
+      numerator = 0;
+    }
+  }
+  auto padded = [](int value, int width, bool left) {
+    std::u16string text;
+    AppendAscii(text, IntegerText(value));
+    while (static_cast<int>(text.size()) < width) text.insert(left ? text.begin() : text.end(), u' ');
+    return text;
+  };
   for (const FormatToken& t : section.tokens) {
     if (t.kind == FormatToken::Literal) {
       out += t.text;
     } else if (t.kind == FormatToken::Number) {
-      out += RenderDigits(a, section.number);
+      out += RenderDigits(a, section.number, asFile);
       digits = true;
     } else if (t.kind == FormatToken::General) {
-      out += SwapSeparators16(GeneralForm16(a));
+      out += asFile ? GeneralForm16(a) : SwapSeparators16(GeneralForm16(a));
       digits = true;
+    } else if (t.kind == FormatToken::FractionWhole) {
+      if (whole != 0 || section.number.integerZeros > 0) AppendAscii(out, IntegerText(static_cast<int64_t>(whole)));
+      digits = true;
+    } else if (t.kind == FormatToken::FractionNumerator) {
+      out += padded(numerator, section.numeratorWidth, true);
+      digits = true;
+    } else if (t.kind == FormatToken::FractionDenominator) {
+      out += padded(denominator, section.denominatorWidth, false);
     }
   }
   // A negative number under a section of its own shows the sign that section
@@ -465,6 +569,67 @@ std::u16string ValueFormat::RenderNumber(double number) const {
   if (number < 0) return RenderSection(sections_[1], number, false);
   if (number == 0 && count >= 3) return RenderSection(sections_[2], number, false);
   return RenderSection(first, number, true);
+}
+
+namespace {
+
+bool ConditionHolds(const FormatSection& s, double x) {
+  switch (s.conditionOp) {
+    case u'<': return x < s.conditionValue;
+    case u'>': return x > s.conditionValue;
+    case u'=': return x == s.conditionValue;
+    case u'\u2264': return x <= s.conditionValue;
+    case u'\u2265': return x >= s.conditionValue;
+    case u'\u2260': return x != s.conditionValue;
+    default: return true;
+  }
+}
+
+bool HasTextToken(const FormatSection& s) {
+  for (const FormatToken& t : s.tokens) {
+    if (t.kind == FormatToken::Text) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::u16string ValueFormat::RenderNumberAsFile(double number) const {
+  const FormatSection& first = sections_.front();
+  if (first.tokens.empty() && sections_.size() == 1) return GeneralForm16(number);
+  size_t count = sections_.size();
+  if (count == 4 || (count > 1 && HasTextToken(sections_[count - 1]))) --count;
+  if (first.conditionOp) {
+    // Conditions choose: the first that holds, else the section after them.
+    if (ConditionHolds(first, number)) return RenderSection(first, number, true, true);
+    if (count >= 2 && sections_[1].conditionOp) {
+      if (ConditionHolds(sections_[1], number)) return RenderSection(sections_[1], number, true, true);
+      if (count >= 3) return RenderSection(sections_[2], number, true, true);
+      return {};
+    }
+    if (count >= 2) return RenderSection(sections_[1], number, sections_[1].conditionOp == 0 && count == 2 ? number >= 0 : true, true);
+    return {};
+  }
+  if (count == 1 || std::isnan(number)) return RenderSection(first, number, true, true);
+  if (number < 0) return RenderSection(sections_[1], number, false, true);
+  if (number == 0 && count >= 3) return RenderSection(sections_[2], number, false, true);
+  return RenderSection(first, number, true, true);
+}
+
+std::u16string ValueFormat::RenderTextAsFile(std::u16string_view text) const {
+  const FormatSection* section = nullptr;
+  if (sections_.size() == 4) {
+    section = &sections_[3];
+  } else if (HasTextToken(sections_.back())) {
+    section = &sections_.back();
+  }
+  if (!section) return std::u16string(text);
+  std::u16string out;
+  for (const FormatToken& t : section->tokens) {
+    if (t.kind == FormatToken::Literal) out += t.text;
+    if (t.kind == FormatToken::Text) out += text;
+  }
+  return out;
 }
 
 std::u16string ValueFormat::Render(const Value* value) const {

@@ -37,6 +37,9 @@ struct FormatToken {
     ElapsedHours,
     ElapsedMinutes,
     ElapsedSeconds,
+    FractionWhole,        // the whole part before a fraction (# ?/?)
+    FractionNumerator,
+    FractionDenominator,
   };
   std::u16string text;
   Kind kind = Literal;
@@ -63,6 +66,14 @@ struct FormatSection {
   bool hasNames = false;  // month or day names
   bool hasSeconds = false;
   bool twelveHours = false;
+  // [<100]: the section is for the numbers the condition holds for.
+  char16_t conditionOp = 0;  // < > = and the FormulaBinaryOperation codes of <= >= <>
+  double conditionValue = 0;
+  // # ?/?: digits of the numerator and the denominator (or a fixed denominator).
+  bool fraction = false;
+  int numeratorWidth = 0;
+  int denominatorWidth = 0;
+  int fixedDenominator = 0;
 };
 
 class ValueFormat : public RegisteredObject {
@@ -71,6 +82,12 @@ class ValueFormat : public RegisteredObject {
 
   std::u16string Render(const Value* value) const;
   std::u16string RenderNumber(double number) const;
+  // As other spreadsheet programs render the code (TEXT of a file formula):
+  // "." as decimal point, "," between thousands, dates and times as the code
+  // spells them, conditions choosing the section.
+  std::u16string RenderNumberAsFile(double number) const;
+  // A text under the code: its text section (@), or the text itself.
+  std::u16string RenderTextAsFile(std::u16string_view text) const;
 
   const std::u16string& Code() const { return code_; }
   // A day, month, year or time part in the first section: the number is a serial.
@@ -81,7 +98,7 @@ class ValueFormat : public RegisteredObject {
   const std::vector<FormatToken>& Tokens() const { return sections_.front().tokens; }
 
  private:
-  std::u16string RenderSection(const FormatSection& section, double number, bool sign) const;
+  std::u16string RenderSection(const FormatSection& section, double number, bool sign, bool asFile = false) const;
 
   std::u16string code_;
   bool dateFlag_ = false;

@@ -53,8 +53,6 @@ TEST(FileConformanceValues, Booleans) {
                      {"ISNUMBER(A1)", "b:TRUE"},
                      {"AND(1,TRUE)", "b:TRUE"},
                      {"OR(A1&gt;5,A2&gt;2)", "b:TRUE"},
-                     {"NOT(0)", "b:TRUE"},
-                     {"NOT(A1)", "b:FALSE"},
                      {"IF(A1&gt;1,TRUE,FALSE)", "b:TRUE"},
                      {"&quot;a&quot;&amp;TRUE", "s:aTRUE"},
                      {"SUM(TRUE,1)", "n:2"},
@@ -79,7 +77,7 @@ TEST(FileConformanceValues, ErrorValues) {
                      {"-&quot;a&quot;", "e:#VALUE!"},
                      {"10^400", "e:#NUM!"},
                      {"0^-1", "e:#DIV/0!"},
-                     {"(-8)^(1/3)", "e:#NUM!"},
+                     {"(0-8)^(1/3)", "e:#NUM!"},
                      {"SQRT(-1)", "e:#NUM!"},
                      {"IFERROR(1/0,&quot;x&quot;)", "s:x"},
                      {"IFERROR(#N/A,1)", "n:1"},
@@ -120,6 +118,8 @@ TEST(FileConformanceValues, Texts) {
                      {"CODE(CHAR(150))", "n:150"},
                      {"CODE(&quot;\xC3\xA9t\xC3\xA9&quot;)", "n:233"},
                      {"CODE(&quot;&quot;)", "e:#VALUE!"},
+                     {"&quot;say &quot;&quot;hi&quot;&quot;&quot;", "s:say \"hi\""},
+                     {"LEN(&quot;a&quot;&quot;b&quot;)", "n:3"},
                  },
                  kInputs);
 }

@@ -166,17 +166,17 @@ std::unique_ptr<Matrix> TextOf(FormulaFunction& call) {
   const Value* v = ArgValue(call, 0);
   if (IsErrorValue(v)) return SingleValue(v);
   std::u16string code(ArgText(call, 1));
-  double x;
-  if (!NumberFromValue(v, x)) return TextResult(v->Text());
   ValueFormat format(code);
+  double x;
+  // Booleans and texts that hold no number are shown as they are, or in the text section.
+  if (v->IsBoolean()) return TextResult(FileText(v));
+  if (!NumberFromValue(v, x)) return TextResult(format.RenderTextAsFile(v->Text()));
   // A plain number under a date code is the file's serial; a date is ours.
-  if (format.HasDatePart() && !IsCalendarDate(v)) {
+  if (format.HasDatePart() && !format.IsTimeOnly() && !IsCalendarDate(v)) {
     const Sheet* sheet = call.GetSheet();
     x = SerialFromFileSerial(x, sheet && sheet->GetWorkbook() && sheet->GetWorkbook()->UsesDate1904());
   }
-  std::u16string text = format.RenderNumber(x);
-  if (!format.HasDatePart()) text = SwapSeparators16(text);
-  return TextResult(text);
+  return TextResult(format.RenderNumberAsFile(x));
 }
 
 // SEARCH(find; within; [start]): without regard to case, with wildcards.
