@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "context/ApplicationContext.h"
+#include "formula/EvaluatingCell.h"
 #include "formula/FileTranslation.h"
 #include "formula/FormulaRange.h"
 #include "formula/FormulaValue.h"
@@ -979,6 +980,7 @@ void Cell::EvaluateAndStore(bool notifyDependents) {
     return;
   }
   FormulaNode* root = formula->GetRoot();
+  EvaluatingCell evaluating(this);
   switch (root->Kind()) {
     case FormulaNodeKind::Value:
     case FormulaNodeKind::Constant:

@@ -18,5 +18,10 @@ std::span<const FunctionDefinition> MatrixFunctions();
 // Functions after the 118, with the meanings spreadsheet files give them.
 std::span<const FunctionDefinition> StatisticsFunctions();
 std::span<const FunctionDefinition> FileLookupFunctions();
+// The meanings files give functions of Quadrell's own language, by family.
+std::span<const FileFunctionDefinition> FileMathMeanings();
+std::span<const FileFunctionDefinition> FileTextMeanings();
+std::span<const FileFunctionDefinition> FileDateMeanings();
+std::span<const FileFunctionDefinition> FileArrayMeanings();
 
 }  // namespace quadrell
