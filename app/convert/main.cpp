@@ -324,6 +324,8 @@ int Run(int argc, char** argv) {
     sheet = workbook->GetSheet(static_cast<int32_t>(sheetNumber - 1));
     if (!sheet) return finish(Fail(input, TextWithArgument("convert:noSheet", Utf8ToUtf16(options.sheet))));
   }
+  // NOW, TODAY and RAND show the moment of writing, not of reading.
+  workbook->GetVolatileCells().Recalculate();
   if (!to->save(*workbook, *sheet, output, &reason)) return finish(Fail(output, Text("convert:cannotWrite"), reason));
   if (!damage.empty()) {
     Fail(input, damage);

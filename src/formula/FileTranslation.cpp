@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "formula/FilePrefixes.h"
 #include "formula/Formula.h"
 #include "formula/FormulaBinaryOperation.h"
 #include "formula/FormulaFunction.h"
@@ -38,14 +39,9 @@ struct Translation {
 };
 
 constexpr Translation kReadings[] = {
-    {u"INT", 1, u"FLOOR($1,1)"},
     {u"COUNT", -1, u"COUNT.X($0)"},
-    {u"COUNTIF", 2, u"COUNTIFS($1,$2)"},
-    {u"COLUMN", 1, u"COLUMN($1)+1"},
     {u"AND", -1, u"AND.X($0)"},
     {u"OR", -1, u"OR.X($0)"},
-    {u"CONCATENATE", 2, u"CONCATENATE($1,$2)"},
-    {u"CONCATENATE", -1, u"JOIN(\"\",$0)"},
     {u"VLOOKUP", -1, u"VLOOKUP.X($0)"},
     {u"HLOOKUP", -1, u"HLOOKUP.X($0)"},
     {u"INDEX", -1, u"INDEX.X($0)"},
@@ -118,9 +114,6 @@ constexpr const char16_t* kWritings[][2] = {
     {u"DATE.X", u"DATE($0)"},
     {u"TIME.X", u"TIME($0)"},
 };
-
-// Functions added after the 118 that other programs know only with a prefix.
-constexpr const char16_t* kPrefixed[] = {u"DAYS", u"ARABIC", u"UNIQUE", u"MUNIT", u"IFNA"};
 
 struct Tables {
   std::unordered_set<std::u16string_view> same;
@@ -235,7 +228,7 @@ FileReading ReadFileFunction(std::u16string_view name, size_t argumentCount) {
   const FunctionEntry* entry = FunctionRegistry::Get().Find(name, u"en");
   if (!entry) return reading;
   // One of the 118 whose file meaning differs and has no translation: not computed.
-  if (t.original.count(entry->english) && !t.same.count(entry->english)) return reading;
+  if (t.original.count(entry->english) && !t.same.count(entry->english) && !entry->fileImplementation) return reading;
   reading.kind = FileReading::kSame;
   reading.entry = entry;
   return reading;
@@ -245,6 +238,20 @@ void AppendFileCall(std::u16string& out, const FormulaFunction& call) {
   const FunctionEntry* entry = call.GetEntry();
   std::u16string_view name = entry->english;
   const size_t n = call.ArgumentCount();
+  if (call.HasFileMeaning()) {
+    // As the file wrote it: its name (the hidden ".X" entries stand for the
+    // file's function of that name) with the prefix the format requires.
+    if (name.ends_with(u".X")) name.remove_suffix(2);
+    out += FilePrefix(name);
+    out += name;
+    out += u'(';
+    for (size_t i = 0; i < n; ++i) {
+      if (i > 0) out += u',';
+      call.Argument(i)->AppendText(out, u"xlsx");
+    }
+    out += u')';
+    return;
+  }
   if (name == u"COUNT") {
     std::u16string terms;
     CountTerms counter(terms);
@@ -301,9 +308,7 @@ void AppendFileCall(std::u16string& out, const FormulaFunction& call) {
   const Tables& t = GetTables();
   auto found = t.writings.find(name);
   if (found == t.writings.end()) {
-    for (std::u16string_view p : kPrefixed) {
-      if (name == p) out += u"_xlfn.";
-    }
+    out += FilePrefix(name);
     out += name;
     out += u'(';
     for (size_t i = 0; i < n; ++i) {

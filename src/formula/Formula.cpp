@@ -489,8 +489,10 @@ class Parser {
       entry = nullptr;
     }
     if (entry) {
-      if (!ArityFits(entry->signature, arguments.size())) return nullptr;
-      return std::make_unique<FormulaFunction>(std::move(arguments), entry, sheet_);
+      if (!ArityFits(entry->FileSignature(), arguments.size())) return nullptr;
+      auto call = std::make_unique<FormulaFunction>(std::move(arguments), entry, sheet_);
+      call->SetFileMeaning(true);
+      return call;
     }
     if (reading.kind != FileReading::kTemplate) return nullptr;
     TokenList translation;

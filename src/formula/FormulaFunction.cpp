@@ -56,7 +56,9 @@ std::unique_ptr<FormulaNode> FormulaFunction::CopyShifted(int32_t columnOffset, 
   std::vector<std::unique_ptr<FormulaNode>> copies;
   copies.reserve(arguments_.size());
   for (const FormulaNode* a : arguments_) copies.push_back(a->CopyShifted(columnOffset, rowOffset));
-  return std::make_unique<FormulaFunction>(std::move(copies), entry_, sheet_);
+  auto copy = std::make_unique<FormulaFunction>(std::move(copies), entry_, sheet_);
+  copy->fileMeaning_ = fileMeaning_;
+  return copy;
 }
 
 void FormulaFunction::AppendText(std::u16string& out, std::u16string_view language) const {

@@ -14,7 +14,9 @@ class FormulaFunction final : public FormulaNode {
   FormulaFunction(std::vector<std::unique_ptr<FormulaNode>> arguments, const FunctionEntry* entry, Sheet* sheet);
   ~FormulaFunction() override;
 
-  std::unique_ptr<Matrix> Evaluate() override { return entry_->implementation(*this); }
+  std::unique_ptr<Matrix> Evaluate() override {
+    return (fileMeaning_ && entry_->fileImplementation ? entry_->fileImplementation : entry_->implementation)(*this);
+  }
   bool HasNextCell() override;
   Cell* NextCell() override;
   void ResetCells() override;
@@ -32,9 +34,14 @@ class FormulaFunction final : public FormulaNode {
   FormulaNode* Argument(size_t index) const { return index < arguments_.size() ? arguments_[index] : nullptr; }
   const FunctionEntry* GetEntry() const { return entry_; }
   Sheet* GetSheet() const { return sheet_; }
+  // Read from a file: computes with the meaning the file gives the function
+  // and is written back under the name the file gave it.
+  bool HasFileMeaning() const { return fileMeaning_; }
+  void SetFileMeaning(bool flag) { fileMeaning_ = flag; }
 
  private:
-  uint32_t cursor_ = 0;  // first, to share the word of the node's kind
+  bool fileMeaning_ = false;  // the small fields first, to share the word of the node's kind
+  uint32_t cursor_ = 0;
   // The arguments, owned. Most calls have one, held in place: a workbook keeps
   // a call node for every function of every formula.
   SmallList<FormulaNode*> arguments_;

@@ -1,5 +1,6 @@
 #include "formula/FunctionRegistry.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "context/ApplicationContext.h"
@@ -67,9 +68,17 @@ FunctionRegistry::FunctionRegistry() {
     auto found = byName.find(name);
     if (found == byName.end()) std::abort();  // a family lost a function: a build fault, caught by every test
     const FunctionDefinition& d = found->second;
-    entries_.push_back({d.german, d.english, d.implementation, d.signature});
+    entries_.push_back({d.german, d.english, d.implementation, d.signature, nullptr, {}});
   }
   if (byName.size() != entries_.size()) std::abort();
+  for (auto family : {FileMathMeanings(), FileTextMeanings(), FileDateMeanings(), FileArrayMeanings()}) {
+    for (const FileFunctionDefinition& d : family) {
+      auto found = std::find_if(entries_.begin(), entries_.end(), [&](const FunctionEntry& e) { return e.english == d.english; });
+      if (found == entries_.end()) std::abort();
+      found->fileImplementation = d.implementation;
+      found->fileSignature = d.signature;
+    }
+  }
   for (const FunctionEntry& e : entries_) {
     german_.emplace(e.german, &e);
     english_.emplace(e.english, &e);

@@ -24,7 +24,13 @@ struct FunctionEntry {
   std::u16string english;
   FunctionImplementation implementation = nullptr;
   std::string signature;
+  // What a call read from a spreadsheet file computes, where the file gives the
+  // function another meaning or other arguments; null when it means the same.
+  FunctionImplementation fileImplementation = nullptr;
+  // The arguments a file's call takes; empty when they are the signature's.
+  std::string fileSignature;
 
+  const std::string& FileSignature() const { return fileSignature.empty() ? signature : fileSignature; }
   const std::u16string& Name(std::u16string_view language) const;
 };
 
@@ -33,6 +39,13 @@ struct FunctionDefinition {
   const char16_t* english;
   const char16_t* german;
   const char* signature;
+  FunctionImplementation implementation;
+};
+
+// The file meaning of a function registered under its English name.
+struct FileFunctionDefinition {
+  const char16_t* english;
+  const char* signature;  // the arguments a file's call takes
   FunctionImplementation implementation;
 };
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "context/ApplicationContext.h"
+#include "formula/EvaluatingCell.h"
 #include "formula/FileTranslation.h"
 #include "formula/FileValues.h"
 #include "formula/FormulaRange.h"
@@ -17,6 +18,8 @@
 #include "model/Row.h"
 #include "model/Sheet.h"
 #include "model/Util.h"
+#include "model/VolatileCells.h"
+#include "model/Workbook.h"
 #include "model/collection/BlockPool.h"
 #include "model/collection/SmallList.h"
 #include "value/NumberText.h"
@@ -61,6 +64,8 @@ struct CellExtra {
   bool cycle = false;
   // Waits in the list of formulas to compute when a load ends.
   bool deferred = false;
+  // Listed with the workbook's volatile cells.
+  bool isVolatile = false;
 
   CellRare& Rare() {
     if (!rare) rare = std::make_unique<CellRare>();
@@ -593,6 +598,11 @@ void Cell::NotifyChanged(bool notifyDependents) {
     CellPropagation::Changed(this);
   }
   if (sheet) sheet->ValueChanged(GetRowIndex(), GetColumnIndex());
+  // A change made from outside (not a recalculation, not a load) makes the
+  // volatile cells compute again.
+  if (sheet && !CellPropagation::Running() && !CellPropagation::Deferring()) {
+    if (Workbook* workbook = sheet->GetWorkbook()) workbook->GetVolatileCells().NoteChange();
+  }
   e = Extra();
   if (!e || !e->rare || e->rare->listeners.empty()) return;
   // Callbacks may add or remove listeners: call those still registered, newest first.
@@ -780,9 +790,25 @@ void Cell::LinkFormula() {
   WalkReferences(
       GetFormula(), [&](Cell* c) { c->AddDependent(this); },
       [&](FormulaRange& r) { r.GetSheet()->RegisterRangeDependency(this, r.GetRange()); });
+  CellExtra* e = Extra();
+  Sheet* sheet = GetSheet();
+  Workbook* workbook = sheet ? sheet->GetWorkbook() : nullptr;
+  if (e && e->ownsFormula && e->formula && workbook && CallsVolatileFunction(*e->formula)) {
+    workbook->GetVolatileCells().Add(this);
+    e->isVolatile = true;
+  }
+}
+
+void Cell::LeaveVolatileCells() {
+  CellExtra* e = Extra();
+  if (!e || !e->isVolatile) return;
+  e->isVolatile = false;
+  Sheet* sheet = GetSheet();
+  if (Workbook* workbook = sheet ? sheet->GetWorkbook() : nullptr) workbook->GetVolatileCells().Remove(this);
 }
 
 void Cell::UnlinkFormula() {
+  LeaveVolatileCells();
   CellExtra* e = Extra();
   if (!e || !e->ownsFormula || e->cycle || !HasCompiledFormula()) return;
   WalkReferences(
@@ -989,6 +1015,7 @@ void Cell::EvaluateAndStore(bool notifyDependents) {
     return;
   }
   FormulaNode* root = formula->GetRoot();
+  EvaluatingCell evaluating(this);
   switch (root->Kind()) {
     case FormulaNodeKind::Value:
     case FormulaNodeKind::Constant:
@@ -1260,6 +1287,7 @@ void Cell::CollectNamedRanges(std::u16string_view text, std::vector<std::unique_
 void Cell::ReleaseFormula() {
   CellExtra* e = Extra();
   if (!e) return;
+  LeaveVolatileCells();
   if (e->ownsFormula) delete e->formula;
   e->formula = nullptr;
   e->ownsFormula = false;

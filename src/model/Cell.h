@@ -195,6 +195,8 @@ class Cell {
   void TakeDownSpill();
   void UnlinkFormula();
   void LinkFormula();
+  // Takes the cell off the workbook's volatile cells, where it was listed.
+  void LeaveVolatileCells();
   void DropFormula();
   void RecalculateOnce();
   // Computes and links a freshly compiled formula, or defers it during a load.

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/VolatileCells.h"
+
 namespace quadrell {
 
 class Host;
@@ -62,6 +64,8 @@ class Workbook {
   void SetHost(Host* host) { host_ = host; }
   // What the reader of a file could not keep as it was (charts of other
   // kinds), for the window to say once; empty otherwise.
+  // The cells whose formulas call NOW, TODAY, RAND and their kin.
+  VolatileCells& GetVolatileCells() { return volatileCells_; }
   const std::u16string& GetLoadNotice() const { return loadNotice_; }
   void SetLoadNotice(std::u16string notice) { loadNotice_ = std::move(notice); }
   // A file that counts its dates from 1904: its serials are read, computed
@@ -77,6 +81,8 @@ class Workbook {
   void Notify(Sheet* sheet);
   void RecalculateReadersOf(Sheet* changed);
 
+  // Before the sheets, so it outlives the cells that leave it as they go.
+  VolatileCells volatileCells_;
   std::vector<std::unique_ptr<Sheet>> sheets_;
   std::vector<std::unique_ptr<Sheet>> removed_;
   size_t cursor_ = 0;

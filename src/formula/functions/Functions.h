@@ -19,5 +19,10 @@ std::span<const FunctionDefinition> MatrixFunctions();
 std::span<const FunctionDefinition> StatisticsFunctions();
 std::span<const FunctionDefinition> FileLookupFunctions();
 std::span<const FunctionDefinition> FileValueFunctions();
+// The meanings files give functions of Quadrell's own language, by family.
+std::span<const FileFunctionDefinition> FileMathMeanings();
+std::span<const FileFunctionDefinition> FileTextMeanings();
+std::span<const FileFunctionDefinition> FileDateMeanings();
+std::span<const FileFunctionDefinition> FileArrayMeanings();
 
 }  // namespace quadrell

@@ -197,6 +197,9 @@ bool SaveTo(Application& application, const std::u16string& path, int pattern, F
   }
   FileProgress own;
   FileProgress& watched = progress ? *progress : own;
+  // NOW, TODAY and RAND show the moment of saving, computed here with the
+  // window's host before the file is written on another thread.
+  workbook.GetVolatileCells().Recalculate();
   // While it is written on another thread the workbook has a host that touches no window.
   PlainHost quiet(application.FormulaLanguage());
   workbook.SetHost(&quiet);
