@@ -31,6 +31,7 @@ constexpr const char16_t* kOrder[] = {
     u"AVERAGEIFS", u"LARGE", u"SMALL", u"RANK", u"STDEV", u"VAR", u"EXP", u"LN", u"LOG", u"LOG10", u"MATCH",
     u"CHOOSE", u"LOOKUP", u"ISBLANK", u"ISNUMBER", u"ISTEXT", u"ISERROR", u"ISNA", u"NA", u"TEXT", u"SEARCH",
     u"REPLACE", u"DATEDIF", u"N", u"COUNT.X", u"AND.X", u"OR.X", u"VLOOKUP.X", u"HLOOKUP.X", u"INDEX.X",
+    u"OFFSET", u"INDIRECT.X",
 };
 
 const char* HintKey(char letter) {
@@ -57,7 +58,7 @@ FunctionRegistry::FunctionRegistry() {
   std::unordered_map<std::u16string_view, FunctionDefinition> byName;
   for (auto family : {OperatorFunctions(), MathFunctions(), EngineeringFunctions(), TextFunctions(), DateFunctions(),
                       LogicalFunctions(), LookupFunctions(), ComplexFunctions(), MatrixFunctions(), StatisticsFunctions(),
-                      FileLookupFunctions()}) {
+                      FileLookupFunctions(), ReferenceFunctions()}) {
     for (const FunctionDefinition& d : family) byName.emplace(d.english, d);
   }
   entries_.reserve(std::size(kOrder));

@@ -9,6 +9,7 @@
 
 namespace quadrell {
 
+class DefinedNames;
 class Host;
 class Sheet;
 
@@ -64,6 +65,8 @@ class Workbook {
   // kinds), for the window to say once; empty otherwise.
   const std::u16string& GetLoadNotice() const { return loadNotice_; }
   void SetLoadNotice(std::u16string notice) { loadNotice_ = std::move(notice); }
+  // The names the workbook defines for ranges, constants and formulas.
+  DefinedNames& GetDefinedNames();
 
  private:
   struct Listener {
@@ -83,6 +86,8 @@ class Workbook {
   Host* host_;
   std::vector<Listener> listeners_;
   std::u16string loadNotice_;
+  // Made on first use; freed before the sheets, whose cells its formulas point at.
+  std::unique_ptr<DefinedNames> names_;
 };
 
 }  // namespace quadrell

@@ -18,5 +18,6 @@ std::span<const FunctionDefinition> MatrixFunctions();
 // Functions after the 118, with the meanings spreadsheet files give them.
 std::span<const FunctionDefinition> StatisticsFunctions();
 std::span<const FunctionDefinition> FileLookupFunctions();
+std::span<const FunctionDefinition> ReferenceFunctions();
 
 }  // namespace quadrell
