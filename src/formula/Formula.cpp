@@ -48,6 +48,11 @@ void Tokenize(std::u16string_view text, std::u16string_view language, TokenList&
   // In a file's formula a space left between two references intersects them.
   const bool spaceOperator = language == u"xlsx";
   list.text_.assign(text);
+  if (spaceOperator) {
+    list.written_.assign(text);
+  } else {
+    list.written_.clear();
+  }
   list.tokens_.clear();
   list.cursor_ = -1;
   std::u16string& s = list.text_;
@@ -332,7 +337,7 @@ class Parser {
     // TRUE and FALSE without parentheses, as other programs write them.
     const FunctionEntry* named = registry_.Find(t, language_ == u"xlsx" ? u"en" : language_);
     if (named && IsBooleanEntry(*named)) return std::make_unique<FormulaConstant>(BooleanValue(named->english == u"TRUE"));
-    if (language_ == u"xlsx" && IsNameToken(t)) return DefinedName(t, nullptr);
+    if (language_ == u"xlsx" && IsNameToken(t)) return DefinedName(tokens_.CurrentAsWritten(), nullptr);
     tokens_.Previous();
     return Operand(sheet_, false);
   }
@@ -486,7 +491,7 @@ class Parser {
       ptrdiff_t mark = tokens_.Mark();
       if (tokens_.Next() != u"(") {
         tokens_.Reset(mark);
-        return DefinedName(t, target);
+        return DefinedName(tokens_.CurrentAsWritten(), target);
       }
       tokens_.Reset(mark);
     }
@@ -700,7 +705,11 @@ class Parser {
     if (tokens_.Next() == u":") {
       std::unique_ptr<FormulaRange> range = FormulaRange::FromTokens(t, tokens_.Next(), target, namesSheet);
       // In a file, A1:INDEX(...) and A1:Sheet1!B2 are the range operator, read after the operand.
-      if (range || language_ != u"xlsx") return range;
+      if (language_ != u"xlsx") return range;
+      ptrdiff_t afterRange = tokens_.Mark();
+      bool sheetFollows = tokens_.Next() == u"!";
+      tokens_.Reset(afterRange);
+      if (range && !sheetFollows) return range;
       tokens_.Reset(beforeColon);
     } else {
       tokens_.Previous();

@@ -42,7 +42,7 @@ TEST(FileConformanceReferences, OtherSheetsInEveryPosition) {
                                     {"INDEX(Sheet2!A1:B3,3,2)", "n:60"},
                                     {"MATCH(6,'My Data'!A1:A3,0)", "n:2"},
                                     {"VLOOKUP(4,Sheet2!A1:B3,2,FALSE)", "n:40"},
-                                    {"COUNTIF(Sheet2!A1:B3,\"&gt;5\")", "n:4"},
+                                    {"SUMIF(Sheet2!A1:B3,\"&gt;5\")", "n:126"},
                                     {"ROWS(Sheet2!A1:B3)", "n:3"},
                                 });
 }
@@ -66,7 +66,7 @@ TEST(FileConformanceReferences, WholeColumnsAndRows) {
                                     {"SUM(Sheet2!2:2)", "n:44"},
                                     {"SUM(Sheet2!$1:$3)", "n:132"},
                                     {"SUM(Sheet2!B:B)", "n:120"},
-                                    {"COUNTIF(A:A,\"&gt;1\")", "n:2"},
+                                    {"SUMIF(A:A,\"&gt;1\")", "n:5"},
                                     {"SUMIF(A:A,\"&gt;=2\",B:B)", "n:50"},
                                     {"VLOOKUP(3,A:B,2,FALSE)", "n:30"},
                                     {"MATCH(20,B:B,0)", "n:2"},
