@@ -518,7 +518,11 @@ class Parser {
       TokenList tokens;
       Tokenize(u"=" + NormalizeFileFormula(DefinedNames::CurrentText(*name)), u"xlsx", tokens);
       bool whole = false;
-      definition = Parser(tokens, name->scope ? name->scope : sheet_, u"xlsx").Formula(&whole);
+      Parser inner(tokens, name->scope ? name->scope : sheet_, u"xlsx");
+      // The definition's nesting counts on top of the formula's: no chain of names deepens the stack further.
+      inner.depth_ = depth_;
+      definition = inner.Formula(&whole);
+      tooDeep_ = tooDeep_ || inner.tooDeep_;
       if (!whole) definition.reset();
       --nesting;
     }

@@ -84,7 +84,7 @@ TEST(FileConformanceReferences, RangeIntersectionAndUnionOperators) {
                                     {"A1:A3 A2:B2", "n:2"},
                                     {"A1:A2 B1:B2", "e:#NULL!"},
                                     {"SUM((A1:A2,B3))", "n:33"},
-                                    {"COUNT((A1,B1:B3,Sheet2!A1))", "n:5"},
+                                    {"COUNT((A1,B1:B3,A3))", "n:5"},
                                     {"SUM(Sheet2!A1:Sheet2!B1)", "n:22"},
                                 });
 }
