@@ -57,6 +57,7 @@ constexpr Translation kReadings[] = {
     {u"WEEKDAY", -1, u"WEEKDAY.X($0)"},
     {u"DATE", 3, u"DATE.X($0)"},
     {u"TIME", 3, u"TIME.X($0)"},
+    {u"INDIRECT", -1, u"INDIRECT.X($0)"},
 };
 
 // Quadrell function, file text; $0 all arguments, $R all but the first.
@@ -113,6 +114,7 @@ constexpr const char16_t* kWritings[][2] = {
     {u"WEEKDAY.X", u"WEEKDAY($0)"},
     {u"DATE.X", u"DATE($0)"},
     {u"TIME.X", u"TIME($0)"},
+    {u"INDIRECT.X", u"INDIRECT($0)"},
 };
 
 struct Tables {
@@ -365,18 +367,42 @@ bool Computable(const FormulaNode* node) {
 
 bool ComputableFromFile(const Formula& formula) { return formula.GetRoot() && Computable(formula.GetRoot()); }
 
+namespace {
+
+// What may end a reference before an intersecting space, and begin one after it.
+bool EndsReference(char16_t c) {
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || IsDigit(c) || c == u')' || c == u'\'' ||
+         c == u'#' || c == u'_' || c == u'.' || c > 0x7F;
+}
+bool BeginsReference(char16_t c) {
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'$' || c == u'(' || c == u'\'' ||
+         c == u'_' || c > 0x7F;
+}
+
+}  // namespace
+
 std::u16string NormalizeFileFormula(std::u16string_view text) {
   std::u16string out;
   out.reserve(text.size());
   char16_t quote = 0;
+  int32_t brackets = 0;
+  bool spaced = false;  // blanks were skipped since the last character kept
   for (char16_t c : text) {
     if (quote) {
       if (c == quote) quote = 0;
       out += c;
       continue;
     }
+    if (c == u' ' || c == u'\n' || c == u'\r' || c == u'\t') {
+      spaced = true;
+      continue;
+    }
+    // A space between two references is the intersection operator: one is kept.
+    if (spaced && brackets == 0 && !out.empty() && EndsReference(out.back()) && BeginsReference(c)) out += u' ';
+    spaced = false;
     if (c == u'"' || c == u'\'') quote = c;
-    if (c == u' ' || c == u'\n' || c == u'\r' || c == u'\t') continue;
+    if (c == u'[') ++brackets;
+    if (c == u']' && brackets > 0) --brackets;
     out += c;
   }
   return out;

@@ -9,12 +9,15 @@
 #include "formula/FormulaConstant.h"
 #include "formula/FormulaFunction.h"
 #include "formula/FormulaRange.h"
+#include "formula/FormulaReference.h"
 #include "formula/FormulaUnaryOperation.h"
 #include "formula/FormulaValue.h"
 #include "formula/FunctionRegistry.h"
 #include "formula/TextCase.h"
+#include "model/DefinedNames.h"
 #include "model/Range.h"
 #include "model/Sheet.h"
+#include "model/Workbook.h"
 #include "value/Unicode.h"
 
 namespace quadrell {
@@ -44,7 +47,14 @@ TokenList Tokenize(std::u16string_view text, std::u16string_view language) {
 void Tokenize(std::u16string_view text, std::u16string_view language, TokenList& list) {
   const char16_t separator = ArgumentSeparator(language)[0];
   const bool fileText = language == u"xlsx";
+  // In a file's formula a space left between two references intersects them.
+  const bool spaceOperator = language == u"xlsx";
   list.text_.assign(text);
+  if (spaceOperator) {
+    list.written_.assign(text);
+  } else {
+    list.written_.clear();
+  }
   list.tokens_.clear();
   list.cursor_ = -1;
   std::u16string& s = list.text_;
@@ -83,7 +93,7 @@ void Tokenize(std::u16string_view text, std::u16string_view language, TokenList&
         continue;
       }
     }
-    if (c == separator || IsOperatorCharacter(c)) {
+    if (c == separator || IsOperatorCharacter(c) || (spaceOperator && c == u' ')) {
       if (c == u'(') ++depth;
       if (c == u')') --depth;
       flush(i);
@@ -352,6 +362,7 @@ class Parser {
     } else {
       tokens_.Previous();
       node = Atom();
+      if (node && language_ == u"xlsx") node = ReferenceOperators(std::move(node));
       while (node && tokens_.Next() == u"%") node = MarkedUnary(u'%', std::move(node));
       if (node) tokens_.Previous();
     }
@@ -372,16 +383,25 @@ class Parser {
     }
     if (t == u"(") {
       std::unique_ptr<FormulaNode> inner = Expression();
+      if (inner && language_ == u"xlsx" && tokens_.Next() == u",") return Union(std::move(inner));
+      if (inner && language_ == u"xlsx") tokens_.Previous();
       if (inner && inner->Kind() == FormulaNodeKind::Binary) {
         static_cast<FormulaBinaryOperation*>(inner.get())->SetParenthesised(true);
       }
       if (tokens_.Next() != u")") return nullptr;
       return inner;
     }
+    if (language_ == u"xlsx" && !t.empty()) {
+      ptrdiff_t mark = tokens_.Mark();
+      if (std::unique_ptr<FormulaNode> reference = FileReference(t)) return reference;
+      if (tooDeep_) return nullptr;
+      tokens_.Reset(mark);
+    }
     if (!t.empty() && t != u"!") {
       if (tokens_.Next() == u"!") {
         if (t == u"#REF") return BrokenReference();
         Sheet* target = SheetOfToken(t, sheet_);
+        if (target && language_ == u"xlsx") return SheetOperand(target);
         return target ? Operand(target, true) : nullptr;
       }
       tokens_.Previous();
@@ -403,8 +423,234 @@ class Parser {
     // TRUE and FALSE without parentheses, as other programs write them.
     const FunctionEntry* named = registry_.Find(t, language_ == u"xlsx" ? u"en" : language_);
     if (named && IsBooleanEntry(*named)) return std::make_unique<FormulaConstant>(BooleanValue(named->english == u"TRUE"));
+    if (language_ == u"xlsx" && IsNameToken(t)) return DefinedName(tokens_.CurrentAsWritten(), nullptr);
     tokens_.Previous();
     return Operand(sheet_, false);
+  }
+
+  // --- References of files: names, whole lines, 3-D references, spills and the reference operators ---
+
+  // A name as files write them: letters, digits, "_", "." and "\", not a
+  // cell of the grid. Structured references and error literals are not names.
+  static bool IsNameToken(std::u16string_view t) {
+    if (t.empty() || IsDigit(t[0]) || t[0] == u'.' || t[0] == u'$') return false;
+    for (char16_t c : t) {
+      bool plain = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || IsDigit(c) || c == u'_' || c == u'.' ||
+                   c == u'\\' || c == u'?' || c > 0x7F;
+      if (!plain) return false;
+    }
+    ReferenceParts parts;
+    return !(ReadReference(t, parts) && parts.OnGrid() && parts.row > 0 && ReferenceSpelling(t, parts));
+  }
+
+  // True when the whole token is the reference (B2, not B2X).
+  static bool ReferenceSpelling(std::u16string_view t, const ReferenceParts& parts) {
+    std::u16string again;
+    AppendReference(again, parts.column, parts.row, parts.absoluteColumn, parts.absoluteRow);
+    return UpperCase(t) == again;
+  }
+
+  // "A", "$C": a column alone; "3", "$12": a row alone.
+  static bool ReadLine(std::u16string_view t, bool rows, int32_t& line, bool& absolute) {
+    absolute = !t.empty() && t[0] == u'$';
+    if (absolute) t = t.substr(1);
+    if (t.empty() || t.size() > 7) return false;
+    int64_t n = rows ? 0 : -1;
+    for (char16_t c : t) {
+      if (rows) {
+        if (!IsDigit(c)) return false;
+        n = n * 10 + (c - u'0');
+      } else {
+        char16_t u = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+        if (u < u'A' || u > u'Z') return false;
+        n = (n + 1) * 26 + (u - u'A');
+      }
+    }
+    if (rows ? n < 1 || n > kMaxReferenceRow : n > kMaxReferenceColumn) return false;
+    line = static_cast<int32_t>(n);
+    return true;
+  }
+
+  // Whole columns or rows on the target sheet when the token begins them (A:C, $1:$3).
+  std::unique_ptr<FormulaNode> Lines(std::u16string_view t, Sheet* target, bool namesSheet) {
+    ptrdiff_t mark = tokens_.Mark();
+    if (tokens_.Next() != u":") {
+      tokens_.Reset(mark);
+      return nullptr;
+    }
+    std::u16string_view u = tokens_.Next();
+    for (bool rows : {false, true}) {
+      int32_t first, last;
+      bool firstAbsolute, lastAbsolute;
+      if (ReadLine(t, rows, first, firstAbsolute) && ReadLine(u, rows, last, lastAbsolute)) {
+        return FormulaRange::FromLines(target, rows, first, last, firstAbsolute, lastAbsolute, namesSheet);
+      }
+    }
+    tokens_.Reset(mark);
+    return nullptr;
+  }
+
+  // A reference with the token t just read, before the generic reading of
+  // operands: 3-D references, whole lines, spills, ANCHORARRAY.
+  std::unique_ptr<FormulaNode> FileReference(std::u16string_view t) {
+    if (std::unique_ptr<FormulaNode> lines = Lines(t, sheet_, false)) return lines;
+    if (t.size() > 1 && t.back() == u'#') {
+      ReferenceParts parts;
+      std::u16string_view cell = t.substr(0, t.size() - 1);
+      if (ReadReference(cell, parts) && parts.OnGrid() && ReferenceSpelling(cell, parts)) {
+        auto anchor = std::make_unique<FormulaValue>(sheet_->GetCellDirect(parts.row, parts.column), parts.absoluteRow,
+                                                     parts.absoluteColumn);
+        return FormulaReference::Spill(std::move(anchor), false);
+      }
+    }
+    if (UpperCase(t) == u"_XLFN.ANCHORARRAY") {
+      ptrdiff_t mark = tokens_.Mark();
+      if (tokens_.Next() == u"(") {
+        std::unique_ptr<FormulaNode> anchor = Expression();
+        if (anchor && tokens_.Next() == u")" &&
+            (anchor->Kind() == FormulaNodeKind::Value || anchor->Kind() == FormulaNodeKind::Reference)) {
+          return FormulaReference::Spill(std::move(anchor), true);
+        }
+      }
+      tokens_.Reset(mark);
+      return nullptr;
+    }
+    // Sheet1:Sheet3!B2, or quoted as one: 'First Sheet:Last Sheet'!B2.
+    Sheet* first = nullptr;
+    Sheet* last = nullptr;
+    ptrdiff_t mark = tokens_.Mark();
+    std::u16string_view next = tokens_.Next();
+    if (next == u":") {
+      std::u16string_view second = tokens_.Next();
+      if (tokens_.Next() == u"!") {
+        first = SheetOfToken(t, sheet_);
+        last = SheetOfToken(second, sheet_);
+      }
+    } else if (next == u"!" && t.size() > 2 && t[0] == u'\'') {
+      std::u16string name;
+      for (size_t i = 1; i + 1 < t.size(); ++i) {
+        name += t[i];
+        if (t[i] == u'\'') ++i;
+      }
+      size_t colon = name.find(u':');
+      if (colon != std::u16string::npos && !FindSheetNamed(sheet_, name)) {
+        first = FindSheetNamed(sheet_, std::u16string_view(name).substr(0, colon));
+        last = FindSheetNamed(sheet_, std::u16string_view(name).substr(colon + 1));
+      }
+    }
+    if (!first || !last) {
+      tokens_.Reset(mark);
+      return nullptr;
+    }
+    Workbook* book = sheet_->GetWorkbook();
+    int32_t a = book->IndexOfSheet(first), b = book->IndexOfSheet(last);
+    if (a < 0 || b < 0) {
+      tokens_.Reset(mark);
+      return nullptr;
+    }
+    if (a > b) std::swap(a, b);
+    ptrdiff_t operandMark = tokens_.Mark();
+    std::vector<std::unique_ptr<FormulaNode>> perSheet;
+    for (int32_t i = a; i <= b; ++i) {
+      tokens_.Reset(operandMark);
+      std::unique_ptr<FormulaNode> operand = Operand(book->GetSheet(i), false);
+      if (!operand) return nullptr;
+      perSheet.push_back(std::move(operand));
+    }
+    return FormulaReference::Sheets(first, last, std::move(perSheet));
+  }
+
+  // After "Sheet!": whole lines, a spill, a name of the sheet, or a cell or range.
+  std::unique_ptr<FormulaNode> SheetOperand(Sheet* target) {
+    std::u16string_view t = tokens_.Next();
+    if (std::unique_ptr<FormulaNode> lines = Lines(t, target, true)) return lines;
+    if (t.size() > 1 && t.back() == u'#') {
+      ReferenceParts parts;
+      std::u16string_view cell = t.substr(0, t.size() - 1);
+      if (ReadReference(cell, parts) && parts.OnGrid() && ReferenceSpelling(cell, parts)) {
+        auto anchor = std::make_unique<FormulaValue>(target->GetCellDirect(parts.row, parts.column), parts.absoluteRow,
+                                                     parts.absoluteColumn, true);
+        return FormulaReference::Spill(std::move(anchor), false);
+      }
+    }
+    if (IsNameToken(t)) {
+      ptrdiff_t mark = tokens_.Mark();
+      if (tokens_.Next() != u"(") {
+        tokens_.Reset(mark);
+        return DefinedName(tokens_.CurrentAsWritten(), target);
+      }
+      tokens_.Reset(mark);
+    }
+    tokens_.Previous();
+    return Operand(target, true);
+  }
+
+  // A defined name: its definition is compiled anew for this use, so the
+  // formula follows the cells it names like its own references. A name that
+  // is not defined reads #NAME?.
+  std::unique_ptr<FormulaNode> DefinedName(std::u16string_view t, Sheet* qualifier) {
+    Workbook* book = sheet_->GetWorkbook();
+    const DefinedNames::Name* name = nullptr;
+    if (book) {
+      DefinedNames& names = book->GetDefinedNames();
+      name = qualifier ? names.FindInScope(t, qualifier) : names.Find(t, sheet_);
+    }
+    if (!name) return FormulaReference::Name(std::u16string(t), qualifier, nullptr);
+    std::unique_ptr<FormulaNode> definition;
+    // Names defined through each other end somewhere; a circle of them does not.
+    static thread_local int nesting = 0;
+    if (nesting < 16) {
+      ++nesting;
+      TokenList tokens;
+      Tokenize(u"=" + NormalizeFileFormula(DefinedNames::CurrentText(*name)), u"xlsx", tokens);
+      bool whole = false;
+      Parser inner(tokens, name->scope ? name->scope : sheet_, u"xlsx");
+      // The definition's nesting counts on top of the formula's: no chain of names deepens the stack further.
+      inner.depth_ = depth_;
+      definition = inner.Formula(&whole);
+      tooDeep_ = tooDeep_ || inner.tooDeep_;
+      if (!whole) definition.reset();
+      --nesting;
+    }
+    return FormulaReference::Name(name->name, qualifier, std::move(definition));
+  }
+
+  // The reference operators after a reference: ":" (the area spanning both)
+  // and the space (their intersection); both bind tighter than any other.
+  std::unique_ptr<FormulaNode> ReferenceOperators(std::unique_ptr<FormulaNode> left) {
+    while (left && !tooDeep_) {
+      ptrdiff_t mark = tokens_.Mark();
+      std::u16string_view t = tokens_.Next();
+      if (t != u":" && t != u" ") {
+        tokens_.Reset(mark);
+        break;
+      }
+      if (++depth_ > kMaxDepth) tooDeep_ = true;
+      std::unique_ptr<FormulaNode> right = tooDeep_ ? nullptr : Atom();
+      --depth_;
+      if (!right) return nullptr;
+      std::vector<std::unique_ptr<FormulaNode>> operands;
+      operands.push_back(std::move(left));
+      operands.push_back(std::move(right));
+      left = FormulaReference::Operator(t == u":" ? FormulaReference::Op::kRange : FormulaReference::Op::kIntersection,
+                                        std::move(operands));
+    }
+    return left;
+  }
+
+  // (A1:A2,C1:C2): the first member is read, the "," after it too.
+  std::unique_ptr<FormulaNode> Union(std::unique_ptr<FormulaNode> first) {
+    std::vector<std::unique_ptr<FormulaNode>> members;
+    members.push_back(std::move(first));
+    while (true) {
+      std::unique_ptr<FormulaNode> member = Expression();
+      if (!member) return nullptr;
+      members.push_back(std::move(member));
+      std::u16string_view t = tokens_.Next();
+      if (t == u")") break;
+      if (t != u",") return nullptr;
+    }
+    return FormulaReference::Operator(FormulaReference::Op::kUnion, std::move(members));
   }
 
   // #REF!, as broken references are written (other programs add the
@@ -550,8 +796,19 @@ class Parser {
       tokens_.Previous();
       return nullptr;
     }
-    if (tokens_.Next() == u":") return FormulaRange::FromTokens(t, tokens_.Next(), target, namesSheet);
-    tokens_.Previous();
+    ptrdiff_t beforeColon = tokens_.Mark();
+    if (tokens_.Next() == u":") {
+      std::unique_ptr<FormulaRange> range = FormulaRange::FromTokens(t, tokens_.Next(), target, namesSheet);
+      // In a file, A1:INDEX(...) and A1:Sheet1!B2 are the range operator, read after the operand.
+      if (language_ != u"xlsx") return range;
+      ptrdiff_t afterRange = tokens_.Mark();
+      bool sheetFollows = tokens_.Next() == u"!";
+      tokens_.Reset(afterRange);
+      if (range && !sheetFollows) return range;
+      tokens_.Reset(beforeColon);
+    } else {
+      tokens_.Previous();
+    }
     return std::make_unique<FormulaValue>(parts.OnGrid() ? target->GetCellDirect(parts.row, parts.column) : nullptr,
                                           parts.absoluteRow, parts.absoluteColumn, namesSheet);
   }

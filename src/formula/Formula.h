@@ -37,6 +37,13 @@ class TokenList {
   std::u16string_view At(size_t i) const {
     return std::u16string_view(text_).substr(tokens_[i].offset, tokens_[i].length);
   }
+  // The token under the cursor as written, before upper-casing.
+  std::u16string_view CurrentAsWritten() const {
+    if (cursor_ < 0 || static_cast<size_t>(cursor_) >= tokens_.size()) return {};
+    const Token& t = tokens_[static_cast<size_t>(cursor_)];
+    if (t.offset + t.length > written_.size()) return At(static_cast<size_t>(cursor_));
+    return std::u16string_view(written_).substr(t.offset, t.length);
+  }
 
  private:
   friend void Tokenize(std::u16string_view text, std::u16string_view language, TokenList& list);
@@ -47,6 +54,7 @@ class TokenList {
   // The formula upper-cased outside quotes, followed by the closing ")" that
   // were missing; the tokens are pieces of it.
   std::u16string text_;
+  std::u16string written_;  // the text as given
   std::vector<Token> tokens_;
   ptrdiff_t cursor_ = -1;
 };

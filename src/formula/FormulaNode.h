@@ -18,7 +18,9 @@ class FormulaRange;
 class Range;
 class Sheet;
 
-enum class FormulaNodeKind : uint8_t { Value, Range, Constant, Unary, Binary, Function };
+// Reference: a reference worked out from others (names, 3-D references, the
+// range, intersection and union operators, spilled areas).
+enum class FormulaNodeKind : uint8_t { Value, Range, Constant, Unary, Binary, Function, Reference };
 
 // Receives the references of a formula, left to right.
 class ReferenceVisitor {

@@ -3,6 +3,9 @@
 #include "formula/FormulaValue.h"
 #include "model/Cell.h"
 #include "model/Sheet.h"
+#include "model/Util.h"
+#include "value/NumberText.h"
+#include "value/Unicode.h"
 
 namespace quadrell {
 
@@ -15,6 +18,14 @@ std::unique_ptr<FormulaRange> FormulaRange::FromTokens(std::u16string_view first
   return std::make_unique<FormulaRange>(sheet, onGrid ? sheet->GetCellDirect(a.row, a.column) : nullptr,
                                         onGrid ? sheet->GetCellDirect(b.row, b.column) : nullptr, a.absoluteRow,
                                         a.absoluteColumn, b.absoluteRow, b.absoluteColumn, namesSheet);
+}
+
+std::unique_ptr<FormulaRange> FormulaRange::FromLines(Sheet* sheet, bool rows, int32_t first, int32_t last,
+                                                      bool firstAbsolute, bool lastAbsolute, bool namesSheet) {
+  auto node = std::make_unique<FormulaRange>(sheet, nullptr, nullptr, rows && firstAbsolute, !rows && firstAbsolute,
+                                             rows && lastAbsolute, !rows && lastAbsolute, namesSheet);
+  node->lines_ = rows ? LineRange::Rows(sheet, first, last) : LineRange::Columns(sheet, first, last);
+  return node;
 }
 
 FormulaRange::FormulaRange(Sheet* sheet, Cell* first, Cell* second, bool firstAbsoluteRow, bool firstAbsoluteColumn,
@@ -30,6 +41,11 @@ FormulaRange::FormulaRange(Sheet* sheet, Cell* first, Cell* second, bool firstAb
 }
 
 bool FormulaRange::Bounds(int32_t& firstRow, int32_t& firstColumn, int32_t& lastRow, int32_t& lastColumn) const {
+  if (lines_) {
+    if (!lines_->Intact() || (namesSheet_ && !IsSheetListed(sheet_))) return false;
+    lines_->UsedBounds(firstRow, firstColumn, lastRow, lastColumn);
+    return firstRow <= lastRow && firstColumn <= lastColumn;
+  }
   if (!range_ || !IsOnSheet(range_->GetStartCell()) || !IsOnSheet(range_->GetEndCell())) return false;
   if (namesSheet_ && !IsSheetListed(sheet_)) return false;
   firstRow = range_->GetFirstRow();
@@ -83,15 +99,17 @@ void FormulaRange::ResetCells() {
   iterationColumn_ = c1;
   iterationRow_ = r1;
   iterationLastRow_ = r2;
+  iterationFirstColumn_ = c1;
+  iterationLastColumn_ = c2;
 }
 
 bool FormulaRange::HasNextCell() { return iterationRow_ <= iterationLastRow_; }
 
 Cell* FormulaRange::NextCell() {
-  if (!range_ || !HasNextCell()) return nullptr;
+  if (!GetRange() || !HasNextCell()) return nullptr;
   Cell* cell = sheet_->GetCellDirect(iterationRow_, iterationColumn_);
-  if (iterationColumn_ >= range_->GetLastColumn()) {
-    iterationColumn_ = range_->GetFirstColumn();
+  if (iterationColumn_ >= iterationLastColumn_) {
+    iterationColumn_ = iterationFirstColumn_;
     ++iterationRow_;
   } else {
     ++iterationColumn_;
@@ -101,10 +119,24 @@ Cell* FormulaRange::NextCell() {
 
 Range* FormulaRange::NextRange() {
   rangePending_ = false;
-  return range_.get();
+  return GetRange();
 }
 
 std::unique_ptr<FormulaNode> FormulaRange::CopyShifted(int32_t columnOffset, int32_t rowOffset) const {
+  if (lines_) {
+    bool rows = lines_->IsRows();
+    int32_t first = lines_->FirstLine(), last = lines_->LastLine();
+    bool firstAbsolute = rows ? firstAbsoluteRow_ : firstAbsoluteColumn_;
+    bool lastAbsolute = rows ? secondAbsoluteRow_ : secondAbsoluteColumn_;
+    int32_t offset = rows ? rowOffset : columnOffset;
+    int32_t low = rows ? 1 : 0, high = rows ? kMaxReferenceRow : kMaxReferenceColumn;
+    if (lines_->Intact() && ShiftCoordinate(first, offset, firstAbsolute, low, high) &&
+        ShiftCoordinate(last, offset, lastAbsolute, low, high)) {
+      return FromLines(sheet_, rows, first, last, firstAbsolute, lastAbsolute, namesSheet_);
+    }
+    return std::make_unique<FormulaRange>(sheet_, nullptr, nullptr, firstAbsoluteRow_, firstAbsoluteColumn_,
+                                          secondAbsoluteRow_, secondAbsoluteColumn_, namesSheet_);
+  }
   Cell* first = nullptr;
   Cell* second = nullptr;
   int32_t r1, c1, r2, c2;
@@ -129,6 +161,21 @@ void FormulaRange::AppendText(std::u16string& out, std::u16string_view) const {
   if (namesSheet_) {
     AppendSheetName(out, sheet_->GetName());
     out += u'!';
+  }
+  if (lines_) {
+    bool rows = lines_->IsRows();
+    auto line = [&](int32_t n, bool absolute) {
+      if (absolute) out += u'$';
+      if (rows) {
+        AppendAscii(out, IntegerText(n));
+      } else {
+        out += ColumnName(n);
+      }
+    };
+    line(lines_->FirstLine(), rows ? firstAbsoluteRow_ : firstAbsoluteColumn_);
+    out += u':';
+    line(lines_->LastLine(), rows ? secondAbsoluteRow_ : secondAbsoluteColumn_);
+    return;
   }
   AppendReference(out, c1, r1, firstAbsoluteColumn_, firstAbsoluteRow_);
   out += u':';

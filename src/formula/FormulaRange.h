@@ -6,6 +6,7 @@
 
 #include "formula/CellBlock.h"
 #include "formula/FormulaNode.h"
+#include "model/LineRange.h"
 #include "model/Range.h"
 
 namespace quadrell {
@@ -18,6 +19,10 @@ class FormulaRange final : public FormulaNode {
   // Null when a token is no cell reference. The corner cells are created when missing.
   static std::unique_ptr<FormulaRange> FromTokens(std::u16string_view first, std::u16string_view second,
                                                   Sheet* sheet, bool namesSheet = false);
+  // Whole columns (A:C) or whole rows (1:3): the lines' numbers (column
+  // indexes or row numbers) and whether each end is absolute.
+  static std::unique_ptr<FormulaRange> FromLines(Sheet* sheet, bool rows, int32_t first, int32_t last,
+                                                 bool firstAbsolute, bool lastAbsolute, bool namesSheet = false);
   // Null corners make a reference that was moved off the sheet. A range that
   // names its sheet (Data!A1:B3) is rendered with the sheet's name.
   FormulaRange(Sheet* sheet, Cell* first, Cell* second, bool firstAbsoluteRow, bool firstAbsoluteColumn,
@@ -29,7 +34,7 @@ class FormulaRange final : public FormulaNode {
   void ResetCells() override;
   bool HasNextRange() override { return rangePending_; }
   Range* NextRange() override;
-  void ResetRanges() override { rangePending_ = range_ != nullptr; }
+  void ResetRanges() override { rangePending_ = GetRange() != nullptr; }
   std::unique_ptr<FormulaNode> CopyShifted(int32_t columnOffset, int32_t rowOffset) const override;
   const Value* EvaluateValue() override;
   void AppendText(std::u16string& out, std::u16string_view language) const override;
@@ -37,7 +42,9 @@ class FormulaRange final : public FormulaNode {
   int64_t CountCells() const override;
   bool HasBrokenReference() const override;
 
-  Range* GetRange() const { return range_.get(); }
+  Range* GetRange() const { return lines_ ? static_cast<Range*>(lines_.get()) : range_.get(); }
+  // Whole columns or rows: read only as far as the sheet's used area.
+  bool IsLines() const { return lines_ != nullptr; }
   Sheet* GetSheet() const { return sheet_; }
   bool NamesSheet() const { return namesSheet_; }
   // The current bounds; false when the reference is broken or a corner's row
@@ -55,12 +62,15 @@ class FormulaRange final : public FormulaNode {
   int32_t iterationColumn_ = 0;
   int32_t iterationRow_ = 1;
   int32_t iterationLastRow_ = 0;
+  int32_t iterationFirstColumn_ = 0;
+  int32_t iterationLastColumn_ = 0;
   bool rangePending_ = false;
   bool firstAbsoluteRow_;
   bool firstAbsoluteColumn_;
   bool secondAbsoluteRow_;
   bool secondAbsoluteColumn_;
   std::unique_ptr<CellRange> range_;
+  std::unique_ptr<LineRange> lines_;
 };
 
 }  // namespace quadrell

@@ -22,6 +22,7 @@
 #include "loadsave/XlsxCommon.h"
 #include "loadsave/XlsxDamage.h"
 #include "model/Cell.h"
+#include "model/DefinedNames.h"
 #include "model/Column.h"
 #include "model/Filter.h"
 #include "model/Range.h"
@@ -1582,6 +1583,49 @@ std::string WorkbookTarget(std::string_view target) {
   return "xl/" + std::string(target);
 }
 
+// The names the workbook part defines, each for the whole workbook or for the
+// sheet its localSheetId counts to in the part's list of sheets. Read before
+// any cell, so the formulas that use them find them.
+void ReadDefinedNames(Workbook& workbook, const XmlDocument* workbookPart, Sheet* initial) {
+  const XmlNode* list = workbookPart ? workbookPart->Root()->FirstChildNamed("definedNames") : nullptr;
+  if (!list) return;
+  std::vector<Sheet*> listed;
+  if (const XmlNode* sheets = workbookPart->Root()->FirstChildNamed("sheets")) {
+    for (const XmlNode* s = sheets->FirstChild(); s; s = s->NextSibling()) {
+      Sheet* found = nullptr;
+      std::u16string name = Attribute16(s, "name");
+      for (int32_t i = 0; i < workbook.GetSheetCount() && !found; ++i) {
+        Sheet* candidate = workbook.GetSheet(i);
+        if (candidate != initial && candidate->GetName() == name) found = candidate;
+      }
+      listed.push_back(found);
+    }
+  }
+  Sheet* home = nullptr;
+  for (Sheet* s : listed) {
+    if (s && !home) home = s;
+  }
+  if (!home) home = workbook.GetSheet(workbook.GetSheetCount() - 1);
+  DefinedNames& names = workbook.GetDefinedNames();
+  for (const XmlNode* n = list->FirstChild(); n; n = n->NextSibling()) {
+    if (n->Name() != "definedName") continue;
+    Sheet* scope = nullptr;
+    if (n->HasAttribute("localSheetId")) {
+      int64_t index = AttributeInteger(n, "localSheetId");
+      // A name of a sheet the file does not list has nothing to belong to.
+      if (index < 0 || index >= static_cast<int64_t>(listed.size()) || !listed[static_cast<size_t>(index)]) continue;
+      scope = listed[static_cast<size_t>(index)];
+    }
+    std::string_view hidden = n->Attribute("hidden");
+    DefinedNames::Name* name = names.Add(Attribute16(n, "name"), scope, Utf8ToUtf16(n->Text()),
+                                         hidden == "1" || hidden == "true", scope ? scope : home);
+    if (!name) continue;
+    for (const auto& [key, value] : n->Attributes()) {
+      if (key != "name" && key != "localSheetId" && key != "hidden") name->attributes.emplace_back(key, value);
+    }
+  }
+}
+
 // Each worksheet member gets the name of its sheet element in the workbook
 // part, found through the relationship ids. Where the relationships are
 // damaged or missing, the sheet elements left over go in their order with
@@ -1739,6 +1783,7 @@ std::unique_ptr<Workbook> Load(const PackageSource& source, Host* host, std::u16
     sheet->SetName(entry.name);
     sheetAt[entry.index] = {&entry, sheet};
   }
+  ReadDefinedNames(*workbook, workbookPart.get(), initial);
   std::vector<PendingPicture> pictures;
   std::vector<std::u16string> chartProblems;
   tChartProblems = &chartProblems;

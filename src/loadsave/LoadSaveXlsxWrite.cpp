@@ -13,6 +13,7 @@
 #include "loadsave/LoadSaveXlsx.h"
 #include "loadsave/XlsxCommon.h"
 #include "model/Cell.h"
+#include "model/DefinedNames.h"
 #include "model/Column.h"
 #include "model/Filter.h"
 #include "model/Range.h"
@@ -555,6 +556,18 @@ class Writer {
           ->SetAttribute("hidden", "1")
           ->SetText(quoted + corner(area->GetFirstColumn(), area->GetFirstRow()) + ":" +
                     corner(area->GetLastColumn(), area->GetLastRow()));
+    }
+    // The names the workbook defines, with their definitions as they stand
+    // now; the filter areas named above are not written twice.
+    for (const auto& name : workbook_.GetDefinedNames().All()) {
+      int32_t scope = name->scope ? workbook_.IndexOfSheet(name->scope) : -1;
+      if (name->scope && scope < 0) continue;
+      if (scope >= 0 && name->name == u"_xlnm._FilterDatabase" && workbook_.GetSheet(scope)->GetFilter()) continue;
+      XmlNode* node = names->AppendChild("definedName")->SetAttribute("name", U8(name->name));
+      for (const auto& [key, value] : name->attributes) node->SetAttribute(key, value);
+      if (scope >= 0) node->SetAttribute("localSheetId", Str(scope));
+      if (name->hidden) node->SetAttribute("hidden", "1");
+      node->SetText(U8(DefinedNames::CurrentText(*name)));
     }
     root->AppendChild("calcPr");
     ok = ok && WriteReadablePart(book, package, "xl/workbook.xml");

@@ -5,6 +5,7 @@
 #include "formula/Formula.h"
 #include "formula/FormulaRange.h"
 #include "model/Cell.h"
+#include "model/DefinedNames.h"
 #include "model/Row.h"
 #include "model/Sheet.h"
 
@@ -54,6 +55,11 @@ Workbook::Workbook(std::u16string_view name, Host* host) : name_(name), host_(ho
 }
 
 Workbook::~Workbook() = default;
+
+DefinedNames& Workbook::GetDefinedNames() {
+  if (!names_) names_ = std::make_unique<DefinedNames>();
+  return *names_;
+}
 
 void Workbook::Notify(Sheet* sheet) {
   // A listener may register or remove listeners: walk a snapshot.

@@ -11,6 +11,7 @@
 
 namespace quadrell {
 
+class DefinedNames;
 class Host;
 class Sheet;
 
@@ -62,16 +63,18 @@ class Workbook {
   Host* GetHost() const { return host_; }
   // A workbook read on another thread with a host of its own goes to its window's.
   void SetHost(Host* host) { host_ = host; }
-  // What the reader of a file could not keep as it was (charts of other
-  // kinds), for the window to say once; empty otherwise.
   // The cells whose formulas call NOW, TODAY, RAND and their kin.
   VolatileCells& GetVolatileCells() { return volatileCells_; }
+  // What the reader of a file could not keep as it was (charts of other
+  // kinds), for the window to say once; empty otherwise.
   const std::u16string& GetLoadNotice() const { return loadNotice_; }
   void SetLoadNotice(std::u16string notice) { loadNotice_ = std::move(notice); }
   // A file that counts its dates from 1904: its serials are read, computed
   // and written in that system.
   bool UsesDate1904() const { return date1904_; }
   void SetDate1904(bool flag) { date1904_ = flag; }
+  // The names the workbook defines for ranges, constants and formulas.
+  DefinedNames& GetDefinedNames();
 
  private:
   struct Listener {
@@ -94,6 +97,8 @@ class Workbook {
   std::vector<Listener> listeners_;
   std::u16string loadNotice_;
   bool date1904_ = false;
+  // Made on first use; freed before the sheets, whose cells its formulas point at.
+  std::unique_ptr<DefinedNames> names_;
 };
 
 }  // namespace quadrell

@@ -67,7 +67,7 @@ for ws in openpyxl.load_workbook(sys.argv[1], data_only=True).worksheets:
 )";
 
 TEST(XlsxFormulaTest, FormulasQuadrellCannotComputeKeepTextAndCachedValue) {
-  std::string first = Row(1, {"|5|", "FOOBAR(A1)+1|42|", "INDIRECT(&quot;A1&quot;)|five|str", "A1:A2*2|10|",
+  std::string first = Row(1, {"|5|", "FOOBAR(A1)+1|42|", "Nowhere!A1|five|str", "A1:A2*2|10|",
                               "NOSUCH()|#N/A|e", "A1+|7|"});
   auto book = LoadXlsxFromMemory(Package(first, ""), nullptr);
   ASSERT_TRUE(book);
@@ -78,7 +78,7 @@ TEST(XlsxFormulaTest, FormulasQuadrellCannotComputeKeepTextAndCachedValue) {
   EXPECT_EQ(s->GetCellText(1, 4), u"#N/A");
   EXPECT_EQ(s->GetCellText(1, 5), u"7");
   EXPECT_EQ(s->GetCellDirect(1, 1)->GetInput(), u"=FOOBAR(A1)+1");
-  EXPECT_EQ(s->GetCellDirect(1, 2)->GetFileFormulaText(), u"=INDIRECT(\"A1\")");
+  EXPECT_EQ(s->GetCellDirect(1, 2)->GetFileFormulaText(), u"=Nowhere!A1");
   // Changing what they read changes nothing: they are not computed.
   s->GetCellDirect(1, 0)->SetInput(u"6");
   EXPECT_EQ(s->GetCellText(1, 1), u"42");
@@ -87,7 +87,7 @@ TEST(XlsxFormulaTest, FormulasQuadrellCannotComputeKeepTextAndCachedValue) {
   std::string path = folder.File("kept.xlsx");
   ASSERT_TRUE(SaveXlsx(*book, path));
   EXPECT_EQ(Python(kFormulasAndValues, path),
-            "B1 =FOOBAR(A1)+1\nC1 =INDIRECT(\"A1\")\nD1 =A1:A2*2\nE1 =NOSUCH()\nF1 =A1+\n"
+            "B1 =FOOBAR(A1)+1\nC1 =Nowhere!A1\nD1 =A1:A2*2\nE1 =NOSUCH()\nF1 =A1+\n"
             "A1 6\nB1 42\nC1 'five'\nD1 10\nE1 '#N/A'\nF1 7\n");
   // Edited, a formula computes again.
   s->GetCellDirect(1, 1)->SetInput(u"=A1+1", u"en");

@@ -24,5 +24,6 @@ std::span<const FileFunctionDefinition> FileMathMeanings();
 std::span<const FileFunctionDefinition> FileTextMeanings();
 std::span<const FileFunctionDefinition> FileDateMeanings();
 std::span<const FileFunctionDefinition> FileArrayMeanings();
+std::span<const FunctionDefinition> ReferenceFunctions();
 
 }  // namespace quadrell

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "formula/FormulaReference.h"
 #include "formula/FormulaValue.h"
 #include "formula/functions/FunctionSupport.h"
 #include "formula/functions/Functions.h"
@@ -50,6 +51,13 @@ class ExtentVisitor final : public ReferenceVisitor {
 };
 
 Extent ExtentOf(FormulaNode* node) {
+  // A reference worked out when computed (OFFSET, INDIRECT, INDEX, names): its area now.
+  if (node && (node->Kind() == FormulaNodeKind::Reference || node->Kind() == FormulaNodeKind::Function)) {
+    ReferenceArea area;
+    if (AreaOf(node, area)) {
+      return {true, area.firstRow, area.firstColumn, area.lastRow, area.lastColumn, area.firstRow, area.firstColumn};
+    }
+  }
   ExtentVisitor visitor;
   if (node) node->VisitReferences(visitor);
   return visitor.extent;

@@ -38,7 +38,8 @@ bool NumberFromValue(const Value* v, double& out) {
 Grid GridOf(FormulaNode* node) {
   Grid g;
   if (!node) return g;
-  g.fromReference = node->Kind() == FormulaNodeKind::Range || node->Kind() == FormulaNodeKind::Value;
+  g.fromReference = node->Kind() == FormulaNodeKind::Range || node->Kind() == FormulaNodeKind::Value ||
+                    node->Kind() == FormulaNodeKind::Reference;
   if (node->Kind() == FormulaNodeKind::Range) {
     auto* range = static_cast<FormulaRange*>(node);
     if (const Value* problem = range->Problem()) {
