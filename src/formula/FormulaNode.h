@@ -18,7 +18,7 @@ class FormulaRange;
 class Range;
 class Sheet;
 
-enum class FormulaNodeKind : uint8_t { Value, Range, Constant, Unary, Binary, Function };
+enum class FormulaNodeKind : uint8_t { Value, Range, Constant, Unary, Binary, Function, Array };
 
 // Receives the references of a formula, left to right.
 class ReferenceVisitor {

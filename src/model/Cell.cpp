@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "context/ApplicationContext.h"
+#include "formula/ArrayEvaluation.h"
 #include "formula/FileTranslation.h"
 #include "formula/FormulaRange.h"
 #include "formula/FormulaValue.h"
@@ -671,17 +672,20 @@ void Cell::ApplyCompiledFormula() {
   }
 }
 
-void Cell::SetFileFormula(std::u16string_view text, const Value* cached) {
+void Cell::SetFileFormula(std::u16string_view text, const Value* cached, FileShape shape, int32_t columns,
+                          int32_t rows) {
   if (IsMatrixMember()) TakeDownSpill();
   UnlinkFormula();
   SetInputEmpty(text.empty());
   DropFormula();
   CompileFormula(NormalizeFileFormula(text), u"xlsx");
   CellExtra& e = *Extra();
+  e.formula->SetFileShape(shape, columns, rows);
   if (e.formula->KeepsText() || !ComputableFromFile(*e.formula)) {
     // The file's own text, not a partial tree, stands for the formula.
     delete e.formula;
     e.formula = new Formula(text.empty() ? text : text.substr(1), nullptr);
+    e.formula->SetFileShape(shape, columns, rows);
     StoreValue(cached ? cached : EmptyValue(), true);
   } else {
     ApplyCompiledFormula();
@@ -953,7 +957,7 @@ bool Cell::FormsCycle() {
 
 // --- Recalculation ---
 
-void Cell::StoreResult(std::unique_ptr<Matrix> result, bool notifyDependents) {
+void Cell::StoreResult(std::unique_ptr<Matrix> result, bool notifyDependents, const Value* blocked) {
   if (!result) return;
   int64_t count = result->ValueCount();
   if (count == 1) {
@@ -962,10 +966,39 @@ void Cell::StoreResult(std::unique_ptr<Matrix> result, bool notifyDependents) {
     StoreValue(v ? WithStyleFormat(v, true) : EmptyValue(), notifyDependents);
   } else if (count < 1 || count > kMaxSpillValues) {
     RetractSpill(1, 1);
-    StoreValue(NewError(u"Matrix Error"), notifyDependents);
+    StoreValue(blocked ? blocked : NewError(u"Matrix Error"), notifyDependents);
   } else {
-    SpillMatrix(*result);
+    SpillMatrix(*result, blocked);
   }
+}
+
+// A formula read from a file computes as the file means it: a plain one gives
+// one value, an array formula fills its area, a dynamic array spills, and a
+// blocked spill shows #SPILL!.
+void Cell::EvaluateFileFormula(Formula& formula, bool notifyDependents) {
+  FileShape shape = formula.GetFileShape();
+  FileEvaluationSite site(GetRowIndex(), GetColumnIndex(), formula.IsArrayFormula());
+  FormulaNode* root = formula.GetRoot();
+  if (shape == FileShape::kSingle) {
+    const Value* v = nullptr;
+    if (root->Kind() == FormulaNodeKind::Function || root->Kind() == FormulaNodeKind::Array) {
+      std::unique_ptr<Matrix> m = root->Evaluate();
+      v = m ? m->GetAt(0, 0) : nullptr;
+    } else {
+      v = OperandValue(root);
+    }
+    RetractSpill(1, 1);
+    StoreValue(v ? WithStyleFormat(v, true) : EmptyValue(), notifyDependents);
+    return;
+  }
+  if (shape == FileShape::kArea && int64_t{formula.AreaColumns()} * formula.AreaRows() > kMaxSpillValues) {
+    RetractSpill(1, 1);
+    StoreValue(NewError(u"Matrix Error"), notifyDependents);
+    return;
+  }
+  std::unique_ptr<Matrix> result = root->Evaluate();
+  if (result && shape == FileShape::kArea) result = FitToArea(*result, formula.AreaColumns(), formula.AreaRows());
+  StoreResult(std::move(result), notifyDependents, NewError(u"#SPILL!"));
 }
 
 // Operators, literals and references give one value: no matrix is built for them.
@@ -976,6 +1009,10 @@ void Cell::EvaluateAndStore(bool notifyDependents) {
   if (formula->HasBrokenReference()) {
     RetractSpill(1, 1);
     StoreValue(NewError(u"Ref"), notifyDependents);
+    return;
+  }
+  if (formula->GetFileShape() != FileShape::kNone) {
+    EvaluateFileFormula(*formula, notifyDependents);
     return;
   }
   FormulaNode* root = formula->GetRoot();
@@ -1108,7 +1145,7 @@ void Cell::RetractSpill(int32_t columns, int32_t rows) {
   if (columns <= 1 && rows <= 1) e->Rare().matrixMember = false;
 }
 
-void Cell::SpillMatrix(const Matrix& matrix) {
+void Cell::SpillMatrix(const Matrix& matrix, const Value* blocked) {
   Sheet* sheet = GetSheet();
   int32_t width = matrix.Columns();
   int32_t height = matrix.Rows();
@@ -1138,7 +1175,7 @@ void Cell::SpillMatrix(const Matrix& matrix) {
     }
   }
   if (conflict) {
-    StoreValue(NewError(u"Matrix Error"), true);
+    StoreValue(blocked ? blocked : NewError(u"Matrix Error"), true);
     return;
   }
   Formula* formula = GetFormula();
