@@ -70,8 +70,8 @@ void Tokenize(std::u16string_view text, std::u16string_view language, TokenList&
   for (size_t i = 0; i < n; ++i) {
     char16_t c = text[i];
     if ((c == u'+' || c == u'-') && inExponent(i)) continue;
-    // Array constants of files: {1,2;3,4}.
-    bool arrayMark = c == u'{' || c == u'}' || (c == u';' && language == u"xlsx");
+    // Array constants: {1,2;3,4}, in German {1;2|3;4}.
+    bool arrayMark = c == u'{' || c == u'}' || c == (separator == u';' ? u'|' : u';');
     if (c == separator || IsOperatorCharacter(c) || arrayMark) {
       if (c == u'(') ++depth;
       if (c == u')') --depth;
@@ -288,7 +288,7 @@ class Parser {
 
   std::unique_ptr<FormulaNode> Atom() {
     std::u16string_view t = tokens_.Next();
-    if (t == u"{" && FileMeaning()) return ArrayConstant();
+    if (t == u"{") return ArrayConstant();
     if (t == u"(") {
       std::unique_ptr<FormulaNode> inner = Expression();
       if (inner && inner->Kind() == FormulaNodeKind::Binary) {
@@ -326,15 +326,17 @@ class Parser {
     return Operand(sheet_, false);
   }
 
-  // {1,2;3,4} after its "{": the elements of each row between "," and the
-  // rows between ";", all rows equally long.
+  // {1,2;3,4} after its "{": the elements of each row between the argument
+  // separator and the rows between ";" ("|" in German), all rows equally long.
   std::unique_ptr<FormulaNode> ArrayConstant() {
+    std::u16string_view next = ArgumentSeparator(language_);
+    std::u16string_view down = IsEnglish(language_) ? u";" : u"|";
     std::vector<const Value*> values;
     int32_t columns = 0, column = 0, rows = 1;
     while (true) {
       std::u16string element;
       std::u16string_view t = tokens_.Next();
-      while (t != u"," && t != u";" && t != u"}" && !t.empty()) {
+      while (t != next && t != down && t != u"}" && !t.empty()) {
         element += t;
         t = tokens_.Next();
       }
@@ -342,7 +344,7 @@ class Parser {
       if (!v || t.empty()) return nullptr;
       values.push_back(v);
       ++column;
-      if (t == u",") continue;
+      if (t == next) continue;
       if (columns != 0 && column != columns) return nullptr;
       columns = column;
       column = 0;
@@ -363,7 +365,9 @@ class Parser {
       }
       return NewText(inner);
     }
-    if (text == u"TRUE" || text == u"FALSE") return BooleanValue(text == u"TRUE");
+    if (text == u"TRUE" || text == u"FALSE" || text == u"WAHR" || text == u"FALSCH") {
+      return BooleanValue(text == u"TRUE" || text == u"WAHR");
+    }
     for (std::u16string_view code : {u"#N/A", u"#DIV/0!", u"#VALUE!", u"#REF!", u"#NAME?", u"#NUM!", u"#NULL!",
                                      u"#SPILL!", u"#CALC!", u"#GETTING_DATA"}) {
       if (text == code) return NewError(code);

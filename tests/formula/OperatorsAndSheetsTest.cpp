@@ -236,5 +236,18 @@ TEST_F(SheetReferenceTest, KeptFormulasMoveTheirReferencesAsTextWhenCopied) {
   }
 }
 
+// An array constant typed in either language reads back the same, in the
+// other language with its separators, and spills when it is the result.
+TEST_F(OperatorTest, ArrayConstantsTypedInEitherLanguage) {
+  Cell* cell = At(1, 0);
+  cell->SetInput(u"={1,-2.5;\"a\",TRUE}", u"en");
+  EXPECT_EQ(cell->GetEnglishFormulaText(), u"={1,-2.5;\"a\",TRUE}");
+  EXPECT_EQ(cell->GetFormula()->ToText(u"de"), u"{1;-2.5|\"a\";WAHR}");
+  EXPECT_EQ(At(2, 1)->GetText(), u"TRUE");
+  EXPECT_EQ(Show(u"=SUMME({1;2|3;4})", u"de"), u"10");
+  // Rows of unequal length are no array.
+  EXPECT_EQ(Show(u"=SUM({1,2;3})"), u"Syntax Error");
+}
+
 }  // namespace
 }  // namespace quadrell

@@ -27,11 +27,12 @@ TEST(FileConformanceArrays, ConstantsAndElementWiseArithmetic) {
   CheckFileCases(
       {
           {"SUM({1,2;3,4})", "n:10"},
+          {"ABS(A1:A6)", "n:1"},  // row 2: ABS(A2)
           {"SUMPRODUCT({1,2,3},{4,5,6})", "n:32"},
           {"SUMPRODUCT((A1:A6&gt;0)*B1:B6)", "n:150"},
           {"SUMPRODUCT(--(A1:A6&gt;2))", "n:3"},
-          {"A1:A6*2", "n:4"},       // row 5: A5*2
-          {"A1:A3+1", "e:#VALUE!"},  // row 6 lies beside A1:A3
+          {"A1:A6*2", "n:8"},       // row 6: A6*2
+          {"A1:A3+1", "e:#VALUE!"},  // row 7 lies beside A1:A3
           {"SUMPRODUCT(A1:A6*{1;1;1;1;1;1})", "n:13"},
           {"INDEX({10,20;30,40},2,1)", "n:30"},
           {"SUMPRODUCT({1,2}*{3;4})", "n:21"},  // a row against a column
@@ -39,7 +40,9 @@ TEST(FileConformanceArrays, ConstantsAndElementWiseArithmetic) {
           {"SUMPRODUCT(({\"a\",\"b\",\"a\"}=\"A\")*{1,2,3})", "n:4"},
           {"SUMPRODUCT(--({1,2,3}={1,5,3}))", "n:2"},
           {"SUMPRODUCT(C1:E1*A1:A2)", "n:12"},
-          {"SUMPRODUCT({1,2,3}*{1,2})", "e:#N/A"},  // the third position has no partner
+          // The third position has no partner: #N/A, as the format's programs
+          // give it (LibreOffice and Gnumeric leave it out and give 5).
+          {"SUMPRODUCT({1,2,3}*{1,2})", "e:#N/A"},
           {"INDEX({1,#N/A,\"t\"},1,2)", "e:#N/A"},
           {"INDEX({1,#N/A,\"t\"},1,3)", "s:t"},
           {"INDEX({\"a\"\"b\",-2.5},1,1)", "s:a\"b"},
@@ -47,7 +50,7 @@ TEST(FileConformanceArrays, ConstantsAndElementWiseArithmetic) {
           {"INDEX({TRUE,FALSE},1,2)", "b:FALSE"},
           {"{7,8,9}", "n:7"},  // a plain formula shows the first value
           {"SUMPRODUCT({\"1\",\"x\"}*1)", "e:#VALUE!"},
-          {"B1:B6/A1:A6", "e:#VALUE!"},  // row 22 lies below the ranges
+          {"B1:B6/A1:A6", "e:#VALUE!"},  // row 23 lies below the ranges
       },
       ArrayInputs());
 }
