@@ -339,33 +339,7 @@ void AppendFileCall(std::u16string& out, const FormulaFunction& call) {
   }
 }
 
-namespace {
-
-bool Computable(const FormulaNode* node) {
-  switch (node->Kind()) {
-    case FormulaNodeKind::Unary:
-      return static_cast<const FormulaUnaryOperation*>(node)->GetOperand()->Kind() != FormulaNodeKind::Range &&
-             Computable(static_cast<const FormulaUnaryOperation*>(node)->GetOperand());
-    case FormulaNodeKind::Binary: {
-      auto* b = static_cast<const FormulaBinaryOperation*>(node);
-      return b->GetLeft()->Kind() != FormulaNodeKind::Range && b->GetRight()->Kind() != FormulaNodeKind::Range &&
-             Computable(b->GetLeft()) && Computable(b->GetRight());
-    }
-    case FormulaNodeKind::Function: {
-      auto* f = static_cast<const FormulaFunction*>(node);
-      for (size_t i = 0; i < f->ArgumentCount(); ++i) {
-        if (!Computable(f->Argument(i))) return false;
-      }
-      return true;
-    }
-    default:
-      return true;
-  }
-}
-
-}  // namespace
-
-bool ComputableFromFile(const Formula& formula) { return formula.GetRoot() && Computable(formula.GetRoot()); }
+bool ComputableFromFile(const Formula& formula) { return formula.GetRoot() != nullptr; }
 
 namespace {
 

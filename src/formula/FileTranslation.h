@@ -32,9 +32,7 @@ bool IsFileFunctionName(std::u16string_view name);
 // Appends the call as a file writes it.
 void AppendFileCall(std::u16string& out, const FormulaFunction& call);
 
-// False for a file formula whose meaning in other programs Quadrell would not
-// reproduce: an operator applied to a whole range (other programs intersect
-// it with the formula's row or compute it cell by cell).
+// False for a file formula Quadrell cannot compute: one without a tree.
 bool ComputableFromFile(const Formula& formula);
 
 // A file's formula text as the parser reads it: spaces and line breaks

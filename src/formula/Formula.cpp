@@ -1,10 +1,12 @@
 #include "formula/Formula.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "formula/FileTranslation.h"
 #include "formula/FileValues.h"
+#include "formula/FormulaArrayConstant.h"
 #include "formula/FormulaBinaryOperation.h"
 #include "formula/FormulaConstant.h"
 #include "formula/FormulaFunction.h"
@@ -93,7 +95,9 @@ void Tokenize(std::u16string_view text, std::u16string_view language, TokenList&
         continue;
       }
     }
-    if (c == separator || IsOperatorCharacter(c) || (spaceOperator && c == u' ')) {
+    // Array constants: {1,2;3,4}, in German {1;2|3;4}.
+    bool arrayMark = c == u'{' || c == u'}' || c == (separator == u';' ? u'|' : u';');
+    if (c == separator || IsOperatorCharacter(c) || arrayMark || (spaceOperator && c == u' ')) {
       if (c == u'(') ++depth;
       if (c == u')') --depth;
       flush(i);
@@ -381,6 +385,7 @@ class Parser {
     if (!t.empty() && t[0] == u'#') {
       if (const Value* error = FileErrorLiteral(t)) return std::make_unique<FormulaConstant>(error);
     }
+    if (t == u"{") return ArrayConstant();
     if (t == u"(") {
       std::unique_ptr<FormulaNode> inner = Expression();
       if (inner && language_ == u"xlsx" && tokens_.Next() == u",") return Union(std::move(inner));
@@ -651,6 +656,65 @@ class Parser {
       if (t != u",") return nullptr;
     }
     return FormulaReference::Operator(FormulaReference::Op::kUnion, std::move(members));
+  }
+
+  // {1,2;3,4} after its "{": the elements of each row between the argument
+  // separator and the rows between ";" ("|" in German), all rows equally long.
+  std::unique_ptr<FormulaNode> ArrayConstant() {
+    std::u16string_view next = ArgumentSeparator(language_);
+    std::u16string_view down = IsEnglish(language_) ? u";" : u"|";
+    std::vector<const Value*> values;
+    int32_t columns = 0, column = 0, rows = 1;
+    while (true) {
+      std::u16string element;
+      std::u16string_view t = tokens_.Next();
+      while (t != next && t != down && t != u"}" && !t.empty()) {
+        element += t;
+        t = tokens_.Next();
+      }
+      const Value* v = ArrayElement(element);
+      if (!v || t.empty()) return nullptr;
+      values.push_back(v);
+      ++column;
+      if (t == next) continue;
+      if (columns != 0 && column != columns) return nullptr;
+      columns = column;
+      column = 0;
+      if (t == u"}") break;
+      ++rows;
+    }
+    return std::make_unique<FormulaArrayConstant>(columns, rows, std::move(values));
+  }
+
+  // One element of an array constant: a signed number, a quoted text, TRUE,
+  // FALSE or an error value; null for anything else (references, calls).
+  static const Value* ArrayElement(std::u16string_view text) {
+    if (text.size() >= 2 && text.front() == u'"' && text.back() == u'"') {
+      std::u16string inner;
+      for (size_t i = 1; i + 1 < text.size(); ++i) {
+        inner += text[i];
+        if (text[i] == u'"' && text[i + 1] == u'"') ++i;
+      }
+      return NewText(inner);
+    }
+    if (text == u"TRUE" || text == u"FALSE" || text == u"WAHR" || text == u"FALSCH") {
+      return BooleanValue(text == u"TRUE" || text == u"WAHR");
+    }
+    for (std::u16string_view code : {u"#N/A", u"#DIV/0!", u"#VALUE!", u"#REF!", u"#NAME?", u"#NUM!", u"#NULL!",
+                                     u"#SPILL!", u"#CALC!", u"#GETTING_DATA"}) {
+      if (text == code) return NewError(code);
+    }
+    std::string ascii;
+    for (char16_t c : text) {
+      bool ok = IsDigit(c) || c == u'.' || c == u'E' || c == u'+' || c == u'-';
+      if (!ok) return nullptr;
+      ascii += static_cast<char>(c);
+    }
+    if (ascii.empty() || ascii.find_first_of("0123456789") == std::string::npos) return nullptr;
+    char* end = nullptr;
+    double x = std::strtod(ascii.c_str(), &end);
+    if (end != ascii.c_str() + ascii.size() || !std::isfinite(x)) return nullptr;
+    return NewNumber(x);
   }
 
   // #REF!, as broken references are written (other programs add the

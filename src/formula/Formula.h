@@ -66,6 +66,12 @@ TokenList Tokenize(std::u16string_view text, std::u16string_view language);
 // The same into a list whose storage is reused.
 void Tokenize(std::u16string_view text, std::u16string_view language, TokenList& list);
 
+// How a formula read from a file fills its cells: one value (a range in an
+// operator is intersected with the formula's row or column), an array formula
+// over a fixed area of cells, or a dynamic array that spills as far as its
+// result reaches. Typed formulas have none.
+enum class FileShape : uint8_t { kNone, kSingle, kArea, kDynamic };
+
 class Formula {
  public:
   // The text is kept for a formula without a tree, and for one whose tree
@@ -97,11 +103,22 @@ class Formula {
     auto copy = std::make_unique<Formula>(moveText ? ShiftFormulaText(GetText(), columnOffset, rowOffset) : GetText(),
                                           root_ ? root_->CopyShifted(columnOffset, rowOffset) : nullptr, keepText_);
     copy->fileMeaning_ = fileMeaning_;
+    copy->SetFileShape(shape_, areaColumns_, areaRows_);
     return copy;
   }
   // Read from a file: its result is one a file can hold (no infinity or NaN).
   bool HasFileMeaning() const { return fileMeaning_; }
   void SetFileMeaning(bool flag) { fileMeaning_ = flag; }
+  FileShape GetFileShape() const { return shape_; }
+  // The area of an array formula: columns and rows from its cell.
+  int32_t AreaColumns() const { return areaColumns_; }
+  int32_t AreaRows() const { return areaRows_; }
+  void SetFileShape(FileShape shape, int32_t columns = 1, int32_t rows = 1) {
+    shape_ = shape;
+    areaColumns_ = columns;
+    areaRows_ = rows;
+  }
+  bool IsArrayFormula() const { return shape_ == FileShape::kArea || shape_ == FileShape::kDynamic; }
   // True when the stored text stands for the formula instead of its tree.
   bool KeepsText() const { return keepText_ || !root_; }
   FormulaNode* GetRoot() const { return root_.get(); }
@@ -134,6 +151,9 @@ class Formula {
   std::unique_ptr<FormulaNode> root_;
   bool keepText_ = false;
   bool fileMeaning_ = false;
+  FileShape shape_ = FileShape::kNone;
+  int32_t areaColumns_ = 1;
+  int32_t areaRows_ = 1;
   mutable bool broken_ = false;
   mutable uint32_t checkedEpoch_ = 0;
 };

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "formula/FileValues.h"
+#include "formula/ArrayEvaluation.h"
+#include "formula/FormulaRange.h"
 #include "formula/TextCase.h"
 
 namespace quadrell {
@@ -68,9 +70,27 @@ FormulaBinaryOperation::FormulaBinaryOperation(char16_t op, std::unique_ptr<Form
     : FormulaNode(FormulaNodeKind::Binary), op_(op), left_(std::move(left)), right_(std::move(right)) {}
 static_assert(sizeof(FormulaBinaryOperation) <= 4 * sizeof(void*), "an operation stays four words");
 
-const Value* FormulaBinaryOperation::EvaluateValue() {
-  const Value* a = left_->EvaluateValue();
-  const Value* b = right_->EvaluateValue();
+const Value* FormulaBinaryOperation::EvaluateValue() { return Apply(OperandValue(left_.get()), OperandValue(right_.get())); }
+
+// Inside an array formula or an array function, each position of the operands
+// is combined with the same position of the other (a single value, row or
+// column repeated along the other side; positions one lacks are #N/A).
+std::unique_ptr<Matrix> FormulaBinaryOperation::Evaluate() {
+  if (!InArrayEvaluation()) return SingleValue(EvaluateValue());
+  std::unique_ptr<Matrix> a = left_->Evaluate();
+  std::unique_ptr<Matrix> b = right_->Evaluate();
+  if (a->ValueCount() == 1 && b->ValueCount() == 1) return SingleValue(Apply(BroadcastAt(*a, 0, 0), BroadcastAt(*b, 0, 0)));
+  int32_t columns = CombinedExtent(a->Columns(), b->Columns());
+  int32_t rows = CombinedExtent(a->Rows(), b->Rows());
+  if (int64_t{columns} * rows > kMaxRangePositions) return SingleValue(NewError(u"Matrix Error"));
+  auto result = std::make_unique<ArrayMatrix>(columns, rows);
+  for (int32_t r = 0; r < rows; ++r) {
+    for (int32_t c = 0; c < columns; ++c) result->SetAt(c, r, Apply(BroadcastAt(*a, c, r), BroadcastAt(*b, c, r)));
+  }
+  return result;
+}
+
+const Value* FormulaBinaryOperation::Apply(const Value* a, const Value* b) const {
   if (fileMeaning_) return FileBinary(op_, a, b);
   if (IsReferenceError(a)) return a;
   if (IsReferenceError(b)) return b;
@@ -106,7 +126,8 @@ const Value* FormulaBinaryOperation::EvaluateValue() {
     case u'^': r = std::pow(x, y); break;
     default: r = x / y; break;
   }
-  return NewNumber(r, a->Format());
+  // Arithmetic on TRUE or FALSE gives a number, not another boolean.
+  return NewNumber(r, a->IsBoolean() ? kFormatGeneral : a->Format());
 }
 
 void FormulaBinaryOperation::ResetCells() {

@@ -1,7 +1,9 @@
 #pragma once
 // The operators & + - * / ^ and the comparisons over two operands. Each
-// reads only the value at (0, 0) of its operands; an arithmetic result takes
-// the left operand's format, a comparison gives TRUE or FALSE.
+// reads only the value at (0, 0) of its operands (a range of a file formula:
+// the cell in the formula's row or column), except inside array evaluation,
+// where they combine position by position; an arithmetic result takes the
+// left operand's format, a comparison gives TRUE or FALSE.
 #include "formula/FormulaNode.h"
 
 namespace quadrell {
@@ -27,7 +29,7 @@ class FormulaBinaryOperation final : public FormulaNode {
                                                       std::unique_ptr<FormulaNode> right);
   FormulaBinaryOperation(char16_t op, std::unique_ptr<FormulaNode> left, std::unique_ptr<FormulaNode> right);
 
-  std::unique_ptr<Matrix> Evaluate() override { return SingleValue(EvaluateValue()); }
+  std::unique_ptr<Matrix> Evaluate() override;
   bool HasNextCell() override;
   Cell* NextCell() override;
   void ResetCells() override;
@@ -56,6 +58,9 @@ class FormulaBinaryOperation final : public FormulaNode {
   void SetFileMeaning(bool flag) { fileMeaning_ = flag; }
 
  private:
+  // The operator applied to one value of each side.
+  const Value* Apply(const Value* a, const Value* b) const;
+
   // The small fields first, so they share the word of the node's kind.
   int8_t state_ = 0;  // iteration: 1 left side, 2 right side, 0 done
   bool parenthesised_ = false;

@@ -1,5 +1,6 @@
 #include "formula/FormulaFunction.h"
 
+#include "formula/ArrayEvaluation.h"
 #include "formula/FileTranslation.h"
 
 namespace quadrell {
@@ -20,6 +21,13 @@ static_assert(sizeof(FormulaFunction) <= 6 * sizeof(void*), "a call stays six wo
 
 FormulaFunction::~FormulaFunction() {
   for (FormulaNode* a : arguments_) delete a;
+}
+
+std::unique_ptr<Matrix> FormulaFunction::Evaluate() {
+  if (InArrayEvaluation()) {
+    if (std::unique_ptr<Matrix> lifted = EvaluatePerPosition(*this)) return lifted;
+  }
+  return (fileMeaning_ && entry_->fileImplementation ? entry_->fileImplementation : entry_->implementation)(*this);
 }
 
 void FormulaFunction::ResetCells() {

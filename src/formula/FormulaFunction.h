@@ -14,9 +14,9 @@ class FormulaFunction final : public FormulaNode {
   FormulaFunction(std::vector<std::unique_ptr<FormulaNode>> arguments, const FunctionEntry* entry, Sheet* sheet);
   ~FormulaFunction() override;
 
-  std::unique_ptr<Matrix> Evaluate() override {
-    return (fileMeaning_ && entry_->fileImplementation ? entry_->fileImplementation : entry_->implementation)(*this);
-  }
+  // Inside array evaluation a function of single values given arrays is
+  // computed for each position.
+  std::unique_ptr<Matrix> Evaluate() override;
   bool HasNextCell() override;
   Cell* NextCell() override;
   void ResetCells() override;

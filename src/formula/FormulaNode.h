@@ -20,7 +20,7 @@ class Sheet;
 
 // Reference: a reference worked out from others (names, 3-D references, the
 // range, intersection and union operators, spilled areas).
-enum class FormulaNodeKind : uint8_t { Value, Range, Constant, Unary, Binary, Function, Reference };
+enum class FormulaNodeKind : uint8_t { Value, Range, Constant, Unary, Binary, Function, Reference, Array };
 
 // Receives the references of a formula, left to right.
 class ReferenceVisitor {

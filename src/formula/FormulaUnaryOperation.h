@@ -10,7 +10,7 @@ class FormulaUnaryOperation final : public FormulaNode {
   static std::unique_ptr<FormulaUnaryOperation> Make(char16_t op, std::unique_ptr<FormulaNode> operand);
   FormulaUnaryOperation(char16_t op, std::unique_ptr<FormulaNode> operand);
 
-  std::unique_ptr<Matrix> Evaluate() override { return SingleValue(EvaluateValue()); }
+  std::unique_ptr<Matrix> Evaluate() override;
   bool HasNextCell() override { return operand_->HasNextCell(); }
   Cell* NextCell() override { return operand_->NextCell(); }
   void ResetCells() override { operand_->ResetCells(); }
@@ -32,6 +32,9 @@ class FormulaUnaryOperation final : public FormulaNode {
 
  private:
   bool fileMeaning_ = false;
+  // The operator applied to one value.
+  const Value* Apply(const Value* v) const;
+
   char16_t op_;
   std::unique_ptr<FormulaNode> operand_;
 };

@@ -21,6 +21,7 @@
 #include "loadsave/XlsxCharts.h"
 #include "loadsave/XlsxCommon.h"
 #include "loadsave/XlsxDamage.h"
+#include "loadsave/XlsxDynamicArrays.h"
 #include "model/Cell.h"
 #include "model/DefinedNames.h"
 #include "model/Column.h"
@@ -600,6 +601,9 @@ struct CellRecord {
   int32_t style = -1;        // position in the cell formats, -1 for none (rows: customFormat's)
   int64_t number = 0;        // rows: the row number; cells: the column
   int64_t sharedIndex = -1;  // the group of a shared formula
+  int64_t cellMetadata = 0;  // cells: the cm attribute (a dynamic array's mark)
+  bool arrayFormula = false; // cells: an f of type array
+  int32_t areaColumns = 1, areaRows = 1;  // the ref of an array formula
   double height = -1;        // rows: ht in points, -1 for none
   uint32_t formula = 0, formulaLength = 0;
   uint32_t value = 0, valueLength = 0;
@@ -648,6 +652,11 @@ bool ReadColumnSpan(const char** attributes, ColumnSpan& span) {
   return true;
 }
 
+bool ReadArea(std::string_view text, int32_t& c1, int32_t& r1, int32_t& c2, int32_t& r2);
+
+// The most cells an array formula of a file fills with its result.
+constexpr int64_t kMaxArrayArea = int64_t{1} << 16;
+
 // Chunks handed from the parsing thread to the loading one.
 using ChunkQueue = BoundedQueue<CellChunk, 4>;
 
@@ -674,7 +683,9 @@ class SheetDataScanner : public XmlStreamHandler {
         bool shared = false;
         for (const char** a = attributes; a[0]; a += 2) {
           if (NameIs(a[0], "t")) shared = NameIs(a[1], "shared");
+          if (NameIs(a[0], "t")) cell_.arrayFormula = NameIs(a[1], "array");
           if (NameIs(a[0], "si")) cell_.sharedIndex = ReadInteger8(a[1]);
+          if (NameIs(a[0], "ref")) ReadFormulaArea(a[1]);
         }
         if (!shared) cell_.sharedIndex = -1;
         cell_.hasFormula = true;
@@ -788,6 +799,8 @@ class SheetDataScanner : public XmlStreamHandler {
         ReadReference(a[1], column, row);
       } else if (NameIs(a[0], "s")) {
         s = ReadInteger8(a[1]);
+      } else if (NameIs(a[0], "cm")) {
+        cell_.cellMetadata = ReadInteger8(a[1]);
       } else if (NameIs(a[0], "t")) {
         const char* t = a[1];
         cell_.type = (!t[0] || NameIs(t, "n")) ? CellRecord::kNumber
@@ -805,6 +818,14 @@ class SheetDataScanner : public XmlStreamHandler {
     cell_.style = s >= 0 && s < cellFormats_ ? static_cast<int32_t>(s) : -1;
     // Index 0 is the default style, also of a file without a style table.
     if (cell_.number >= 0 && cell_.style < 0 && s != 0) ++missingStyles_;
+  }
+
+  // The size of an array formula's area; its first cell is the formula's own.
+  void ReadFormulaArea(const char* ref) {
+    int32_t c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+    if (!ReadArea(ref, c1, r1, c2, r2) || c2 < c1 || r2 < r1) return;
+    cell_.areaColumns = static_cast<int32_t>(std::min<int64_t>(c2 - c1 + 1, kXlsxMaxColumns));
+    cell_.areaRows = static_cast<int32_t>(std::min<int64_t>(int64_t{r2} - r1 + 1, kXlsxMaxRows));
   }
 
   // The column the cell is read into, or -1 when it is left out. The row
@@ -923,7 +944,10 @@ class SheetDataBuilder {
     std::string_view value = chunk.Text(r.value, r.valueLength);
 
     bool formulaSet = false;
-    if (r.hasFormula && !formula.empty()) {
+    if (r.hasFormula && !formula.empty() && r.arrayFormula) {
+      SetArrayFormula(r, u"=" + Utf8ToUtf16(formula), CachedValue(r, value, format), cell);
+      formulaSet = true;
+    } else if (r.hasFormula && !formula.empty()) {
       std::u16string text = u"=" + Utf8ToUtf16(formula);
       cell->SetFileFormula(text, CachedValue(r, value, format));
       formulaSet = true;
@@ -938,6 +962,7 @@ class SheetDataBuilder {
         formulaSet = true;
       }
     }
+    if (!formulaSet && InComputedArea()) return;  // the array formula's result goes there
     if (!formulaSet) {
       // A string of the file is the text it holds: "00123", "1.2.10" or
       // "=x" typed as text elsewhere must not turn into a number, date or formula.
@@ -976,6 +1001,36 @@ class SheetDataBuilder {
     cell->SetValue(WithFormat(loaded, format));
   }
 
+  // An array formula over its area, or a dynamic array when the cell bears
+  // the mark. The values the file cached in the rest of the area are the
+  // result's: they are left out when the formula is computed here.
+  void SetArrayFormula(const CellRecord& r, const std::u16string& text, const Value* cached, Cell* cell) {
+    bool dynamic = IsDynamicArrayMark(dynamicMarks_, r.cellMetadata);
+    cell->SetFileFormula(text, cached, dynamic ? FileShape::kDynamic : FileShape::kArea, r.areaColumns, r.areaRows);
+    const Formula* f = cell->GetFormula();
+    // An area larger than any result spills keeps what the file cached.
+    int64_t size = int64_t{r.areaColumns} * r.areaRows;
+    if (!f || f->KeepsText() || size == 1 || size > kMaxArrayArea) return;
+    computedAreas_.push_back({static_cast<int32_t>(rowNumber_), column_,
+                              static_cast<int32_t>(std::min<int64_t>(rowNumber_ + r.areaRows - 1, kXlsxMaxRows)),
+                              column_ + r.areaColumns - 1});
+  }
+
+  // Whether the current cell lies in the area of a computed array formula
+  // (areas whose rows are past are forgotten: rows come in order).
+  bool InComputedArea() {
+    if (computedAreas_.empty()) return false;
+    std::erase_if(computedAreas_, [&](const Area& a) { return a.lastRow < rowNumber_; });
+    for (const Area& a : computedAreas_) {
+      if (rowNumber_ >= a.firstRow && column_ >= a.firstColumn && column_ <= a.lastColumn) return true;
+    }
+    return false;
+  }
+
+ public:
+  void SetDynamicArrayMarks(const std::vector<bool>& marks) { dynamicMarks_ = marks; }
+
+ private:
   // The value a file cached for a formula, shown while Quadrell cannot compute it.
   const Value* CachedValue(const CellRecord& r, std::string_view value, FormatId format) const {
     if (!r.hasValue) return nullptr;
@@ -1046,6 +1101,11 @@ class SheetDataBuilder {
     int32_t column;
   };
   std::unordered_map<int64_t, SharedMaster> sharedMasters_;
+  struct Area {
+    int32_t firstRow, firstColumn, lastRow, lastColumn;
+  };
+  std::vector<Area> computedAreas_;
+  std::vector<bool> dynamicMarks_;
 };
 
 // The shared strings as their part streams past: each si is one text.
@@ -1709,6 +1769,7 @@ std::unique_ptr<Workbook> Load(const PackageSource& source, Host* host, std::u16
   std::unique_ptr<XmlDocument> workbookPart, workbookRels, theme, contentTypes;
   StyleTables tables;
   std::vector<std::u16string> strings;
+  std::vector<bool> dynamicMarks;  // which cm attributes mark dynamic arrays
   // Every member's name, to tell a part the package lacks from one it holds.
   std::unordered_set<std::string> members;
   XlsxDamage lost;
@@ -1744,6 +1805,8 @@ std::unique_ptr<Workbook> Load(const PackageSource& source, Host* host, std::u16
           std::move(document);
     } else if (name == "[Content_Types].xml") {
       contentTypes = ParseMember(*reader);
+    } else if (name == kMetadataPart) {
+      dynamicMarks = DynamicArrayMarks(ParseMember(*reader).get());
     } else if (IsSheetPart(name)) {
       // A damaged part stays in the map without a document.
       parts[name] = ParseMember(*reader);
@@ -1812,6 +1875,7 @@ std::unique_ptr<Workbook> Load(const PackageSource& source, Host* host, std::u16
         queue.Close();
       });
       SheetDataBuilder builder(sheet, tables, strings);
+      builder.SetDynamicArrayMarks(dynamicMarks);
       CellChunk chunk;
       while (queue.Pop(chunk)) {
         builder.Apply(chunk);

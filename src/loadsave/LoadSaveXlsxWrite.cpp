@@ -12,6 +12,7 @@
 #include "loadsave/FileProgress.h"
 #include "loadsave/LoadSaveXlsx.h"
 #include "loadsave/XlsxCommon.h"
+#include "loadsave/XlsxDynamicArrays.h"
 #include "model/Cell.h"
 #include "model/DefinedNames.h"
 #include "model/Column.h"
@@ -68,6 +69,41 @@ constexpr int32_t kDefaultHeight = 18;
 
 std::string Str(int64_t n) { return IntegerText(n); }
 std::string U8(std::u16string_view text) { return Utf16ToUtf8(text); }
+
+// The extent of the spill anchored at the cell: 1 × 1 when it spills nothing.
+void SpillExtent(Cell* cell, int32_t column, int32_t row, int32_t& columns, int32_t& rows) {
+  columns = rows = 1;
+  if (!cell->IsMatrixMember()) return;
+  Sheet* sheet = cell->GetSheet();
+  auto member = [&](int32_t i, int32_t j) {
+    Row* r = sheet ? sheet->FindRow(row + j) : nullptr;
+    Cell* c = r ? r->FindCell(column + i) : nullptr;
+    return c && c->IsMatrixMember() && c->GetMatrixColumnOffset() == i && c->GetMatrixRowOffset() == j;
+  };
+  while (member(columns, 0)) ++columns;
+  while (member(0, rows)) ++rows;
+}
+
+// The area an array formula is written over ("B1:C3"), and whether it is a
+// dynamic array: an array formula of a file keeps its area; a dynamic array
+// of a file and a result Quadrell spills are written with the area they fill.
+void ArrayOfCell(Cell* cell, int32_t column, int32_t row, std::string& area, bool& dynamic) {
+  const Formula* f = cell->GetFormula();
+  FileShape shape = f ? f->GetFileShape() : FileShape::kNone;
+  int32_t columns = 1, rows = 1;
+  if (shape == FileShape::kArea || (shape == FileShape::kDynamic && f->KeepsText())) {
+    columns = f->AreaColumns();
+    rows = f->AreaRows();
+  } else if (shape == FileShape::kDynamic || (shape == FileShape::kNone && cell->IsMatrixMember())) {
+    SpillExtent(cell, column, row, columns, rows);
+  } else {
+    return;
+  }
+  dynamic = shape != FileShape::kArea;
+  area = U8(ColumnName(column)) + Str(row);
+  if (columns > 1 || rows > 1) area += ":" + U8(ColumnName(column + columns - 1)) + Str(row + rows - 1);
+}
+
 
 // Pictures and charts are placed as the reader takes them back.
 constexpr int64_t kMaxObjectPixels = 100000;
@@ -506,7 +542,6 @@ class Writer {
     AddRelationship(*workbookRels, "rId" + Str(count + 2), "sharedStrings", "sharedStrings.xml");
     for (int i = 1; i <= count; ++i)
       AddRelationship(*workbookRels, "rId" + Str(i), "worksheet", "worksheets/sheet" + Str(i) + ".xml");
-    ok = ok && WriteReadablePart(*workbookRels, package, "xl/_rels/workbook.xml.rels");
 
     XmlDocument book;
     XmlNode* root = book.AppendRoot("workbook");
@@ -574,6 +609,16 @@ class Writer {
 
     std::vector<int> drawings;
     for (int i = 1; i <= count && ok; ++i) ok = WriteSheet(package, workbook_.GetSheet(i - 1), i, drawings);
+    // Written after the sheets, which tell whether a dynamic array needs the metadata part.
+    if (dynamicArrays_) {
+      workbookRels->Root()
+          ->AppendChild("Relationship")
+          ->SetAttribute("Id", "rId" + Str(count + 3))
+          ->SetAttribute("Type", kMetadataRelation)
+          ->SetAttribute("Target", "metadata.xml");
+      ok = ok && Add(package, kMetadataPart, DynamicArrayMetadata());
+    }
+    ok = ok && WriteReadablePart(*workbookRels, package, "xl/_rels/workbook.xml.rels");
 
     XmlDocument types;
     XmlNode* typesRoot = types.AppendRoot("Types");
@@ -606,6 +651,7 @@ class Writer {
                   "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml");
     addOverride("/xl/sharedStrings.xml",
                 "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml");
+    if (dynamicArrays_) addOverride(std::string("/") + kMetadataPart, kMetadataContentType);
     for (int i : drawings)
       addOverride("/xl/drawings/drawing" + Str(i) + ".xml", "application/vnd.openxmlformats-officedocument.drawing+xml");
     for (int i : charts_)
@@ -877,6 +923,24 @@ class Writer {
         w.Start("c");
         w.Attribute("r", address);
         if (p.style != 0) w.Attribute("s", Str(p.style));
+        std::string arrayArea;
+        bool dynamicArray = false;
+        if (OwnsFormula(cell)) ArrayOfCell(cell, p.column, r, arrayArea, dynamicArray);
+        if (dynamicArray) {
+          w.Attribute("cm", "1");
+          dynamicArrays_ = true;
+        }
+        auto writeFormula = [&](const std::string& text) {
+          if (arrayArea.empty()) {
+            w.TextElement("f", text);
+            return;
+          }
+          w.Start("f");
+          w.Attribute("t", "array");
+          w.Attribute("ref", arrayArea);
+          w.Text(text);
+          w.End();
+        };
         std::string formula;
         if (OwnsFormula(cell)) {
           // A formula is written whatever it computes: an empty result keeps it too.
@@ -888,7 +952,7 @@ class Writer {
         // "Syntax Error" is Quadrell's word for a formula it could not read, no value for other programs.
         if (value->Kind() == ValueKind::Error && value->Text() == u"Syntax Error") hasValue = false;
         if (!hasValue && !formula.empty()) {
-          w.TextElement("f", formula);
+          writeFormula(formula);
         } else if (hasValue) {
           bool number = value->Kind() == ValueKind::Number || value->Kind() == ValueKind::DateTime;
           std::string v;
@@ -929,7 +993,7 @@ class Writer {
               w.Attribute("t", "s");
             }
           }
-          if (!formula.empty()) w.TextElement("f", formula);
+          if (!formula.empty()) writeFormula(formula);
           if (!v.empty()) w.TextElement("v", v);
         }
         w.End();
@@ -1133,6 +1197,7 @@ class Writer {
   uint64_t inflated_ = 0;  // the members' bytes so far
   FileProgress* progress_;
   std::vector<int> commentSheets_;  // numbers of the sheets with comments
+  bool dynamicArrays_ = false;      // a cell was written as a dynamic array
   StyleRegistry styles_;
   SharedStrings strings_;
   int imageCounter_ = 1;

@@ -8,6 +8,7 @@
 
 #include "context/ApplicationContext.h"
 #include "formula/EvaluatingCell.h"
+#include "formula/ArrayEvaluation.h"
 #include "formula/FileTranslation.h"
 #include "formula/FileValues.h"
 #include "formula/FormulaRange.h"
@@ -682,17 +683,20 @@ void Cell::ApplyCompiledFormula() {
   }
 }
 
-void Cell::SetFileFormula(std::u16string_view text, const Value* cached) {
+void Cell::SetFileFormula(std::u16string_view text, const Value* cached, FileShape shape, int32_t columns,
+                          int32_t rows) {
   if (IsMatrixMember()) TakeDownSpill();
   UnlinkFormula();
   SetInputEmpty(text.empty());
   DropFormula();
   CompileFormula(NormalizeFileFormula(text), u"xlsx");
   CellExtra& e = *Extra();
+  e.formula->SetFileShape(shape, columns, rows);
   if (e.formula->KeepsText() || !ComputableFromFile(*e.formula)) {
     // The file's own text, not a partial tree, stands for the formula.
     delete e.formula;
     e.formula = new Formula(text.empty() ? text : text.substr(1), nullptr);
+    e.formula->SetFileShape(shape, columns, rows);
     StoreValue(cached ? cached : EmptyValue(), true);
   } else {
     ApplyCompiledFormula();
@@ -980,7 +984,7 @@ bool Cell::FormsCycle() {
 
 // --- Recalculation ---
 
-void Cell::StoreResult(std::unique_ptr<Matrix> result, bool notifyDependents) {
+void Cell::StoreResult(std::unique_ptr<Matrix> result, bool notifyDependents, const Value* blocked) {
   if (!result) return;
   int64_t count = result->ValueCount();
   if (count == 1) {
@@ -989,9 +993,9 @@ void Cell::StoreResult(std::unique_ptr<Matrix> result, bool notifyDependents) {
     StoreValue(v ? WithStyleFormat(v, true) : EmptyValue(), notifyDependents);
   } else if (count < 1 || count > kMaxSpillValues) {
     RetractSpill(1, 1);
-    StoreValue(NewError(u"Matrix Error"), notifyDependents);
+    StoreValue(blocked ? blocked : NewError(u"Matrix Error"), notifyDependents);
   } else {
-    SpillMatrix(*result);
+    SpillMatrix(*result, blocked);
   }
 }
 
@@ -1004,6 +1008,36 @@ const Value* FileMeant(const Formula* formula, const Value* v) {
 
 }  // namespace
 
+// A formula read from a file computes as the file means it: a plain one gives
+// one value, an array formula fills its area, a dynamic array spills, and a
+// blocked spill shows #SPILL!.
+void Cell::EvaluateFileFormula(Formula& formula, bool notifyDependents) {
+  FileShape shape = formula.GetFileShape();
+  FileEvaluationSite site(GetRowIndex(), GetColumnIndex(), formula.IsArrayFormula());
+  FormulaNode* root = formula.GetRoot();
+  if (shape == FileShape::kSingle) {
+    const Value* v = nullptr;
+    if (root->Kind() == FormulaNodeKind::Function || root->Kind() == FormulaNodeKind::Array) {
+      std::unique_ptr<Matrix> m = root->Evaluate();
+      v = m ? m->GetAt(0, 0) : nullptr;
+    } else {
+      v = OperandValue(root);
+    }
+    RetractSpill(1, 1);
+    v = FileMeant(&formula, v);
+    StoreValue(v ? WithStyleFormat(v, true) : EmptyValue(), notifyDependents);
+    return;
+  }
+  if (shape == FileShape::kArea && int64_t{formula.AreaColumns()} * formula.AreaRows() > kMaxSpillValues) {
+    RetractSpill(1, 1);
+    StoreValue(NewError(u"Matrix Error"), notifyDependents);
+    return;
+  }
+  std::unique_ptr<Matrix> result = root->Evaluate();
+  if (result && shape == FileShape::kArea) result = FitToArea(*result, formula.AreaColumns(), formula.AreaRows());
+  StoreResult(std::move(result), notifyDependents, NewError(u"#SPILL!"));
+}
+
 // Operators, literals and references give one value: no matrix is built for them.
 void Cell::EvaluateAndStore(bool notifyDependents) {
   Formula* formula = GetFormula();
@@ -1014,8 +1048,12 @@ void Cell::EvaluateAndStore(bool notifyDependents) {
     StoreValue(NewError(u"Ref"), notifyDependents);
     return;
   }
-  FormulaNode* root = formula->GetRoot();
   EvaluatingCell evaluating(this);
+  if (formula->GetFileShape() != FileShape::kNone) {
+    EvaluateFileFormula(*formula, notifyDependents);
+    return;
+  }
+  FormulaNode* root = formula->GetRoot();
   switch (root->Kind()) {
     case FormulaNodeKind::Value:
     case FormulaNodeKind::Constant:
@@ -1148,7 +1186,7 @@ void Cell::RetractSpill(int32_t columns, int32_t rows) {
   if (columns <= 1 && rows <= 1) e->Rare().matrixMember = false;
 }
 
-void Cell::SpillMatrix(const Matrix& matrix) {
+void Cell::SpillMatrix(const Matrix& matrix, const Value* blocked) {
   Sheet* sheet = GetSheet();
   int32_t width = matrix.Columns();
   int32_t height = matrix.Rows();
@@ -1178,7 +1216,7 @@ void Cell::SpillMatrix(const Matrix& matrix) {
     }
   }
   if (conflict) {
-    StoreValue(NewError(u"Matrix Error"), true);
+    StoreValue(blocked ? blocked : NewError(u"Matrix Error"), true);
     return;
   }
   Formula* formula = GetFormula();

@@ -89,7 +89,10 @@ class Cell {
   // One that cannot be computed here (it does not parse, or not as a whole)
   // keeps its text and shows the value the file cached (null for none); it
   // computes again once it is edited.
-  void SetFileFormula(std::u16string_view text, const Value* cached);
+  // The shape tells how it fills cells: an array formula over columns × rows
+  // from this cell, or a dynamic array.
+  void SetFileFormula(std::u16string_view text, const Value* cached, FileShape shape = FileShape::kSingle,
+                      int32_t columns = 1, int32_t rows = 1);
   // Pushes a cell whose formula reads this one (no duplicate check).
   void AddDependent(Cell* cell);
   // Removes the newest link to the cell; true when there was one.
@@ -145,8 +148,8 @@ class Cell {
   void SetMergeMaster(Cell* master);
 
   // Spills a result wider or taller than one cell over the cells to the right
-  // and below, or stores "Matrix Error" when one of them is taken.
-  void SpillMatrix(const Matrix& matrix);
+  // and below, or stores "Matrix Error" (or the given error) when one of them is taken.
+  void SpillMatrix(const Matrix& matrix, const Value* blocked = nullptr);
   bool IsMatrixMember() const;
   bool IsMatrixBlocked() const;
   int32_t GetMatrixColumnOffset() const;
@@ -202,7 +205,8 @@ class Cell {
   // Computes and links a freshly compiled formula, or defers it during a load.
   void ApplyCompiledFormula();
   void EvaluateAndStore(bool notifyDependents);
-  void StoreResult(std::unique_ptr<Matrix> result, bool notifyDependents);
+  void StoreResult(std::unique_ptr<Matrix> result, bool notifyDependents, const Value* blocked = nullptr);
+  void EvaluateFileFormula(Formula& formula, bool notifyDependents);
   void RetractSpill(int32_t columns, int32_t rows);
   std::vector<Cell*> SpillMembers() const;
   const StyleRecord* InheritedStyle() const;

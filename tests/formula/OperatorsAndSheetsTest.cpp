@@ -212,7 +212,7 @@ TEST_F(SheetReferenceTest, KeptFormulasMoveTheirReferencesAsTextWhenCopied) {
   const Case cases[] = {
       {u"=FOOBAR(A1)+B$2+$C3+$D$4", true, 1, 2, u"=FOOBAR(B3)+C$2+$C5+$D$4"},
       {u"=NOSUCH(Values!B2,'My Data'!A1:B2,\"A1\")", true, 2, 0, u"=NOSUCH(Values!D2,'My Data'!C1:D2,\"A1\")"},
-      {u"=A1:A2*2", true, 0, 3, u"=A4:A5*2"},
+      {u"=NOSUCH(A1:A2)*2", true, 0, 3, u"=NOSUCH(A4:A5)*2"},
       {u"=FOOBAR(A2)+B1", true, 0, -1, u"=FOOBAR(A1)+#REF!"},
       {u"=A1)+3", false, 1, 1, u"=B2)+3"},
       {u"=FOO(A1;$B$1;$C1", false, 0, 1, u"=FOO(A2;$B$1;$C2"},
@@ -234,6 +234,19 @@ TEST_F(SheetReferenceTest, KeptFormulasMoveTheirReferencesAsTextWhenCopied) {
     // The source keeps its text.
     EXPECT_EQ(source->GetInput(), c.text);
   }
+}
+
+// An array constant typed in either language reads back the same, in the
+// other language with its separators, and spills when it is the result.
+TEST_F(OperatorTest, ArrayConstantsTypedInEitherLanguage) {
+  Cell* cell = At(1, 0);
+  cell->SetInput(u"={1,-2.5;\"a\",TRUE}", u"en");
+  EXPECT_EQ(cell->GetEnglishFormulaText(), u"={1,-2.5;\"a\",TRUE}");
+  EXPECT_EQ(cell->GetFormula()->ToText(u"de"), u"{1;-2.5|\"a\";WAHR}");
+  EXPECT_EQ(At(2, 1)->GetText(), u"TRUE");
+  EXPECT_EQ(Show(u"=SUMME({1;2|3;4})", u"de"), u"10");
+  // Rows of unequal length are no array.
+  EXPECT_EQ(Show(u"=SUM({1,2;3})"), u"Syntax Error");
 }
 
 }  // namespace

@@ -79,16 +79,18 @@ TEST(XlsxFormulaTest, FormulasQuadrellCannotComputeKeepTextAndCachedValue) {
   EXPECT_EQ(s->GetCellText(1, 5), u"7");
   EXPECT_EQ(s->GetCellDirect(1, 1)->GetInput(), u"=FOOBAR(A1)+1");
   EXPECT_EQ(s->GetCellDirect(1, 2)->GetFileFormulaText(), u"=Nowhere!A1");
-  // Changing what they read changes nothing: they are not computed.
+  // Changing what they read changes nothing: they are not computed. The
+  // range in an operator is computed: the cell of the formula's row.
   s->GetCellDirect(1, 0)->SetInput(u"6");
   EXPECT_EQ(s->GetCellText(1, 1), u"42");
+  EXPECT_EQ(s->GetCellText(1, 3), u"12");
 
   test::TempFolder folder;
   std::string path = folder.File("kept.xlsx");
   ASSERT_TRUE(SaveXlsx(*book, path));
   EXPECT_EQ(Python(kFormulasAndValues, path),
             "B1 =FOOBAR(A1)+1\nC1 =Nowhere!A1\nD1 =A1:A2*2\nE1 =NOSUCH()\nF1 =A1+\n"
-            "A1 6\nB1 42\nC1 'five'\nD1 10\nE1 '#N/A'\nF1 7\n");
+            "A1 6\nB1 42\nC1 'five'\nD1 12\nE1 '#N/A'\nF1 7\n");
   // Edited, a formula computes again.
   s->GetCellDirect(1, 1)->SetInput(u"=A1+1", u"en");
   EXPECT_EQ(s->GetCellText(1, 1), u"7");

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "formula/ArrayEvaluation.h"
 #include "formula/FormulaFunction.h"
 #include "formula/FormulaRange.h"
 #include "value/Matrix.h"
@@ -44,10 +45,11 @@ inline int32_t ClampToInt32(int64_t x) {
   return static_cast<int32_t>(x);
 }
 
-// The value at (0, 0) of the argument; the empty value for an absent one.
+// The value at (0, 0) of the argument (a range of a file formula: the cell in
+// the formula's row or column); the empty value for an absent one.
 inline const Value* ArgValue(FormulaFunction& call, size_t i) {
   FormulaNode* node = call.Argument(i);
-  return node ? node->EvaluateValue() : EmptyValue();
+  return node ? OperandValue(node) : EmptyValue();
 }
 inline double ArgNumber(FormulaFunction& call, size_t i) { return NumberOf(ArgValue(call, i)); }
 inline int64_t ArgInteger(FormulaFunction& call, size_t i) { return ToInteger(ArgNumber(call, i)); }

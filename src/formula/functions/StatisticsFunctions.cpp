@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "formula/ArrayEvaluation.h"
 #include "formula/FormulaBinaryOperation.h"
 #include "formula/FormulaValue.h"
 #include "model/Cell.h"
@@ -406,7 +407,11 @@ std::unique_ptr<Matrix> Log10(FormulaFunction& call) {
 
 std::unique_ptr<Matrix> SumProduct(FormulaFunction& call) {
   std::vector<Grid> grids;
-  for (size_t i = 0; i < call.ArgumentCount(); ++i) grids.push_back(GridOf(call.Argument(i)));
+  {
+    // Its arguments are arrays: (A1:A9>0)*B1:B9 compares and multiplies each position.
+    ArrayEvaluationScope arrays;
+    for (size_t i = 0; i < call.ArgumentCount(); ++i) grids.push_back(GridOf(call.Argument(i)));
+  }
   for (const Grid& g : grids) {
     if (g.columns != grids[0].columns || g.rows != grids[0].rows) return Error(kErrorValue);
   }
