@@ -10,6 +10,7 @@
 #include "formula/FormulaUnaryOperation.h"
 #include "formula/FormulaValue.h"
 #include "formula/FunctionRegistry.h"
+#include "formula/TableReference.h"
 #include "formula/TextCase.h"
 #include "value/Unicode.h"
 
@@ -344,10 +345,18 @@ std::u16string NormalizeFileFormula(std::u16string_view text) {
   std::u16string out;
   out.reserve(text.size());
   char16_t quote = 0;
-  for (char16_t c : text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    char16_t c = text[i];
     if (quote) {
       if (c == quote) quote = 0;
       out += c;
+      continue;
+    }
+    if (c == u'[') {
+      // A table reference's brackets are kept as written: column names hold spaces.
+      size_t end = TableReference::BracketEnd(text, i);
+      out.append(text.substr(i, end - i));
+      i = end - 1;
       continue;
     }
     if (c == u'"' || c == u'\'') quote = c;
@@ -370,6 +379,13 @@ std::u16string ShiftFormulaText(std::u16string_view text, int32_t columnOffset, 
   size_t i = 0;
   while (i < text.size()) {
     char16_t c = text[i];
+    if (c == u'[') {
+      // Column names of a table reference are no cell references.
+      size_t end = TableReference::BracketEnd(text, i);
+      out.append(text.substr(i, end - i));
+      i = end;
+      continue;
+    }
     if (c == u'"' || c == u'\'') {
       size_t close = text.find(c, i + 1);
       size_t end = close == std::u16string_view::npos ? text.size() : close + 1;
@@ -386,7 +402,7 @@ std::u16string ShiftFormulaText(std::u16string_view text, int32_t columnOffset, 
     while (end < text.size() && IsNameCharacter(text[end])) ++end;
     std::u16string_view word = text.substr(i, end - i);
     ReferenceParts parts;
-    bool call = end < text.size() && (text[end] == u'(' || text[end] == u'!');
+    bool call = end < text.size() && (text[end] == u'(' || text[end] == u'!' || text[end] == u'[');
     bool reference = !call && ReadReference(word, parts) && parts.OnGrid();
     if (reference) {
       // The whole word must be the reference: "A1B" is a name.

@@ -21,6 +21,7 @@
 #include "loadsave/XlsxCharts.h"
 #include "loadsave/XlsxCommon.h"
 #include "loadsave/XlsxDamage.h"
+#include "loadsave/XlsxTables.h"
 #include "model/Cell.h"
 #include "model/Column.h"
 #include "model/Filter.h"
@@ -1665,6 +1666,7 @@ std::unique_ptr<Workbook> Load(const PackageSource& source, Host* host, std::u16
   std::unique_ptr<XmlDocument> workbookPart, workbookRels, theme, contentTypes;
   StyleTables tables;
   std::vector<std::u16string> strings;
+  TablePartMap tableParts;
   // Every member's name, to tell a part the package lacks from one it holds.
   std::unordered_set<std::string> members;
   XlsxDamage lost;
@@ -1700,6 +1702,11 @@ std::unique_ptr<Workbook> Load(const PackageSource& source, Host* host, std::u16
           std::move(document);
     } else if (name == "[Content_Types].xml") {
       contentTypes = ParseMember(*reader);
+    } else if (IsTablePart(name)) {
+      // Kept as bytes: a table goes back to the file with what it held.
+      std::string bytes;
+      if (reader->Read(bytes, kXlsxMaxCellText)) tableParts[name] = std::move(bytes);
+      else lost.AddMember(name);
     } else if (IsSheetPart(name)) {
       // A damaged part stays in the map without a document.
       parts[name] = ParseMember(*reader);
@@ -1735,6 +1742,12 @@ std::unique_ptr<Workbook> Load(const PackageSource& source, Host* host, std::u16
     sheet->SetName(entry.name);
     sheetAt[entry.index] = {&entry, sheet};
   }
+  // Tables before any cell: formulas name them.
+  for (const SheetEntry& entry : sheets) {
+    std::string relsName = "xl/worksheets/_rels/" + std::string(FilePart(entry.path)) + ".rels";
+    ReadTables(sheetAt[entry.index].second, Part(parts, relsName), tableParts, lost);
+  }
+  tableParts.clear();
   std::vector<PendingPicture> pictures;
   std::vector<std::u16string> chartProblems;
   tChartProblems = &chartProblems;
