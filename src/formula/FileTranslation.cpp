@@ -11,6 +11,7 @@
 #include "formula/FormulaUnaryOperation.h"
 #include "formula/FormulaValue.h"
 #include "formula/FunctionRegistry.h"
+#include "formula/TableReference.h"
 #include "formula/TextCase.h"
 #include "value/Unicode.h"
 
@@ -361,7 +362,8 @@ std::u16string NormalizeFileFormula(std::u16string_view text) {
   char16_t quote = 0;
   int32_t brackets = 0;
   bool spaced = false;  // blanks were skipped since the last character kept
-  for (char16_t c : text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    char16_t c = text[i];
     if (quote) {
       if (c == quote) quote = 0;
       out += c;
@@ -374,6 +376,13 @@ std::u16string NormalizeFileFormula(std::u16string_view text) {
     // A space between two references is the intersection operator: one is kept.
     if (spaced && brackets == 0 && !out.empty() && EndsReference(out.back()) && BeginsReference(c)) out += u' ';
     spaced = false;
+    if (c == u'[') {
+      // A table reference's brackets are kept as written: column names hold spaces.
+      size_t end = TableReference::BracketEnd(text, i);
+      out.append(text.substr(i, end - i));
+      i = end - 1;
+      continue;
+    }
     if (c == u'"' || c == u'\'') quote = c;
     if (c == u'[') ++brackets;
     if (c == u']' && brackets > 0) --brackets;
@@ -395,6 +404,13 @@ std::u16string ShiftFormulaText(std::u16string_view text, int32_t columnOffset, 
   size_t i = 0;
   while (i < text.size()) {
     char16_t c = text[i];
+    if (c == u'[') {
+      // Column names of a table reference are no cell references.
+      size_t end = TableReference::BracketEnd(text, i);
+      out.append(text.substr(i, end - i));
+      i = end;
+      continue;
+    }
     if (c == u'"' || c == u'\'') {
       size_t close = text.find(c, i + 1);
       size_t end = close == std::u16string_view::npos ? text.size() : close + 1;
@@ -411,7 +427,7 @@ std::u16string ShiftFormulaText(std::u16string_view text, int32_t columnOffset, 
     while (end < text.size() && IsNameCharacter(text[end])) ++end;
     std::u16string_view word = text.substr(i, end - i);
     ReferenceParts parts;
-    bool call = end < text.size() && (text[end] == u'(' || text[end] == u'!');
+    bool call = end < text.size() && (text[end] == u'(' || text[end] == u'!' || text[end] == u'[');
     bool reference = !call && ReadReference(word, parts) && parts.OnGrid();
     if (reference) {
       // The whole word must be the reference: "A1B" is a name.

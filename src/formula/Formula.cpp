@@ -15,6 +15,7 @@
 #include "formula/FormulaUnaryOperation.h"
 #include "formula/FormulaValue.h"
 #include "formula/FunctionRegistry.h"
+#include "formula/TableReference.h"
 #include "formula/TextCase.h"
 #include "model/DefinedNames.h"
 #include "model/Range.h"
@@ -67,7 +68,11 @@ void Tokenize(std::u16string_view text, std::u16string_view language, TokenList&
   int64_t depth = 0;
   auto flush = [&](size_t end) {
     if (end <= start) return;
-    for (size_t k = start; k < end; ++k) s[k] = UpperCaseOf(s[k]);
+    // The names of a table reference's brackets keep their case.
+    for (size_t k = start; k < end; ++k) {
+      if (s[k] == u'[') k = TableReference::BracketEnd(s, k) - 1;
+      else s[k] = UpperCaseOf(s[k]);
+    }
     push(start, end - start);
   };
   const size_t n = text.size();
@@ -94,6 +99,11 @@ void Tokenize(std::u16string_view text, std::u16string_view language, TokenList&
         i = start - 1;
         continue;
       }
+    }
+    if (c == u'[') {
+      // A table reference's brackets belong to its token, separators and all.
+      i = TableReference::BracketEnd(text, i) - 1;
+      continue;
     }
     // Array constants: {1,2;3,4}, in German {1;2|3;4}.
     bool arrayMark = c == u'{' || c == u'}' || c == (separator == u';' ? u'|' : u';');
@@ -855,6 +865,9 @@ class Parser {
       if (language_ == u"xlsx" && t[0] == u'"') return std::make_unique<FormulaConstant>(NewText(FileTextLiteral(t)));
       return std::make_unique<FormulaConstant>(ParseLiteral(t));
     }
+    if (!namesSheet && t.find(u'[') != std::u16string_view::npos) {
+      if (std::unique_ptr<FormulaNode> table = TableReference::Parse(t, target)) return table;
+    }
     ReferenceParts parts;
     if (!ReadReference(t, parts)) {
       tokens_.Previous();
@@ -975,7 +988,8 @@ std::vector<std::unique_ptr<Range>> ReferencedRanges(std::u16string_view text, S
       continue;
     }
     ReferenceParts parts;
-    if (StartsLiteral(t) || !ReadReference(t, parts) || !parts.OnGrid()) continue;
+    if (StartsLiteral(t) || t.find(u'[') != std::u16string_view::npos || !ReadReference(t, parts) || !parts.OnGrid())
+      continue;
     // The second corner of a range lies on the sheet of the first.
     Sheet* on = joining ? lastOn : naming ? named : sheet;
     naming = false;

@@ -14,7 +14,7 @@ namespace quadrell {
 // A range reference over more positions than this reads as "Matrix Error".
 constexpr int64_t kMaxRangePositions = int64_t{1} << 22;
 
-class FormulaRange final : public FormulaNode {
+class FormulaRange : public FormulaNode {
  public:
   // Null when a token is no cell reference. The corner cells are created when missing.
   static std::unique_ptr<FormulaRange> FromTokens(std::u16string_view first, std::u16string_view second,

@@ -39,7 +39,7 @@ bool IsOnSheet(const Cell* cell);
 // A relative coordinate moved by an offset; false when it leaves the sheet.
 bool ShiftCoordinate(int32_t& value, int32_t offset, bool absolute, int32_t low, int32_t high);
 
-class FormulaValue final : public FormulaNode {
+class FormulaValue : public FormulaNode {
  public:
   // Null when the token is no cell reference. The cell is created when missing.
   static std::unique_ptr<FormulaValue> FromToken(std::u16string_view token, Sheet* sheet);

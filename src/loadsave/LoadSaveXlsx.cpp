@@ -22,6 +22,7 @@
 #include "loadsave/XlsxCommon.h"
 #include "loadsave/XlsxDamage.h"
 #include "loadsave/XlsxDynamicArrays.h"
+#include "loadsave/XlsxTables.h"
 #include "model/Cell.h"
 #include "model/DefinedNames.h"
 #include "model/Column.h"
@@ -1770,6 +1771,7 @@ std::unique_ptr<Workbook> Load(const PackageSource& source, Host* host, std::u16
   StyleTables tables;
   std::vector<std::u16string> strings;
   std::vector<bool> dynamicMarks;  // which cm attributes mark dynamic arrays
+  TablePartMap tableParts;
   // Every member's name, to tell a part the package lacks from one it holds.
   std::unordered_set<std::string> members;
   XlsxDamage lost;
@@ -1807,6 +1809,11 @@ std::unique_ptr<Workbook> Load(const PackageSource& source, Host* host, std::u16
       contentTypes = ParseMember(*reader);
     } else if (name == kMetadataPart) {
       dynamicMarks = DynamicArrayMarks(ParseMember(*reader).get());
+    } else if (IsTablePart(name)) {
+      // Kept as bytes: a table goes back to the file with what it held.
+      std::string bytes;
+      if (reader->Read(bytes, kXlsxMaxCellText)) tableParts[name] = std::move(bytes);
+      else lost.AddMember(name);
     } else if (IsSheetPart(name)) {
       // A damaged part stays in the map without a document.
       parts[name] = ParseMember(*reader);
@@ -1847,6 +1854,12 @@ std::unique_ptr<Workbook> Load(const PackageSource& source, Host* host, std::u16
     sheetAt[entry.index] = {&entry, sheet};
   }
   ReadDefinedNames(*workbook, workbookPart.get(), initial);
+  // Tables before any cell: formulas name them.
+  for (const SheetEntry& entry : sheets) {
+    std::string relsName = "xl/worksheets/_rels/" + std::string(FilePart(entry.path)) + ".rels";
+    ReadTables(sheetAt[entry.index].second, Part(parts, relsName), tableParts, lost);
+  }
+  tableParts.clear();
   std::vector<PendingPicture> pictures;
   std::vector<std::u16string> chartProblems;
   tChartProblems = &chartProblems;

@@ -13,6 +13,7 @@
 #include "loadsave/LoadSaveXlsx.h"
 #include "loadsave/XlsxCommon.h"
 #include "loadsave/XlsxDynamicArrays.h"
+#include "loadsave/XlsxTables.h"
 #include "model/Cell.h"
 #include "model/DefinedNames.h"
 #include "model/Column.h"
@@ -20,6 +21,7 @@
 #include "model/Range.h"
 #include "model/Row.h"
 #include "model/Sheet.h"
+#include "model/Table.h"
 #include "model/Util.h"
 #include "model/Workbook.h"
 #include "object/Comment.h"
@@ -660,6 +662,9 @@ class Writer {
     for (int i : commentSheets_)
       addOverride("/xl/comments" + Str(i) + ".xml",
                   "application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml");
+    for (int i : tableNumbers_)
+      addOverride("/xl/tables/table" + Str(i) + ".xml",
+                  "application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml");
     ok = ok && WriteReadablePart(types, package, "[Content_Types].xml");
     ok = ok && WriteReadablePart(styles_.Finish(), package, "xl/styles.xml");
     ok = ok && Add(package, "xl/sharedStrings.xml", strings_.Finish());
@@ -1144,9 +1149,42 @@ class Writer {
         if (note.shown) data->AppendChild("x:Visible");
       }
     }
+    // Tables: their parts follow the worksheet, numbered across the workbook.
+    std::vector<std::pair<std::string, std::unique_ptr<XmlDocument>>> tableParts;
+    for (int32_t k = 0; k < sheet->GetTableCount(); ++k) {
+      const Table* table = sheet->GetTable(k);
+      if (table->FirstRow() > table->LastRow() || table->FirstColumn() > table->LastColumn()) continue;
+      std::unique_ptr<XmlDocument> part = TablePart(*table);
+      // Ids are the workbook's: one read twice or none gets a free one.
+      uint32_t id = table->GetId();
+      if (id == 0 || !tableIds_.insert(id).second) {
+        id = tableIds_.empty() ? 1 : *tableIds_.rbegin() + 1;
+        tableIds_.insert(id);
+        part->Root()->SetAttribute("id", Str(id));
+      }
+      int number = static_cast<int>(tableNumbers_.size()) + 1;
+      tableNumbers_.push_back(number);
+      std::string relation = "rId" + Str(nextRelation++);
+      AddRelationship(*sheetRels, relation, "table", "../tables/table" + Str(number) + ".xml");
+      tableParts.emplace_back(relation, std::move(part));
+    }
+    if (!tableParts.empty()) {
+      w.Start("tableParts");
+      w.Attribute("count", Str(static_cast<int64_t>(tableParts.size())));
+      for (const auto& [relation, part] : tableParts) {
+        w.Start("tablePart");
+        w.Attribute("r:id", relation);
+        w.End();
+      }
+      w.End();
+    }
     w.End();  // worksheet
     ok = ok && Append(package, out) && package.EndMember();
     out = std::string();
+    for (size_t k = 0; k < tableParts.size(); ++k) {
+      int number = tableNumbers_[tableNumbers_.size() - tableParts.size() + k];
+      ok = ok && WriteReadablePart(*tableParts[k].second, package, "xl/tables/table" + Str(number) + ".xml");
+    }
     if (hasDrawing) {
       drawings.push_back(i);
       ok = ok && WriteReadablePart(drawing, package, "xl/drawings/drawing" + Str(i) + ".xml");
@@ -1157,7 +1195,7 @@ class Writer {
       ok = ok && WriteReadablePart(comments, package, "xl/comments" + Str(i) + ".xml");
       ok = ok && WriteReadablePart(vml, package, "xl/drawings/vmlDrawing" + Str(i) + ".vml");
     }
-    if (hasDrawing || externalLinks || !notes.empty())
+    if (hasDrawing || externalLinks || !notes.empty() || !tableParts.empty())
       ok = ok && WriteReadablePart(*sheetRels, package, "xl/worksheets/_rels/sheet" + Str(i) + ".xml.rels");
     return ok;
   }
@@ -1198,6 +1236,8 @@ class Writer {
   FileProgress* progress_;
   std::vector<int> commentSheets_;  // numbers of the sheets with comments
   bool dynamicArrays_ = false;      // a cell was written as a dynamic array
+  std::vector<int> tableNumbers_;   // the numbers of the table parts written
+  std::set<uint32_t> tableIds_;     // the table ids written
   StyleRegistry styles_;
   SharedStrings strings_;
   int imageCounter_ = 1;

@@ -23,6 +23,7 @@ const char* KeyOf(XlsxDamage::Kind kind) {
     case Kind::kComments: return "loadLost:comments";
     case Kind::kCommentShapes: return "loadLost:commentShapes";
     case Kind::kPicture: return "loadLost:picture";
+    case Kind::kTable: return "loadLost:table";
     case Kind::kCellsOutsideGrid: return "loadLost:outsideGrid";
     case Kind::kCellsMisplaced: return "loadLost:misplaced";
     case Kind::kCellTextsMissing: return "loadLost:texts";
@@ -58,6 +59,7 @@ XlsxDamage::Kind XlsxDamage::KindOfMember(std::string_view member) {
   if (member.starts_with("xl/charts/chart")) return Kind::kChart;
   if (member.starts_with("xl/comments")) return Kind::kComments;
   if (member.starts_with("xl/media/")) return Kind::kPicture;
+  if (member.starts_with("xl/tables/")) return Kind::kTable;
   return Kind::kNone;
 }
 

@@ -26,6 +26,7 @@ class XlsxDamage {
     kComments,
     kCommentShapes,
     kPicture,
+    kTable,
     // Cells of one sheet, counted.
     kCellsOutsideGrid,
     kCellsMisplaced,

@@ -13,6 +13,7 @@
 #include "formula/FileValues.h"
 #include "formula/FormulaRange.h"
 #include "formula/FormulaValue.h"
+#include "formula/TableReference.h"
 #include "model/Column.h"
 #include "model/Host.h"
 #include "model/Range.h"
@@ -1298,6 +1299,7 @@ void Cell::SetMergeMaster(Cell* master) {
 
 void Cell::CompileFormula(std::u16string_view text, std::u16string_view language) {
   CellExtra& e = MakeExtra();
+  CompilingAt place(GetRowIndex(), GetColumnIndex());
   e.formula = quadrell::CompileFormula(text, GetSheet(), language).release();
   e.ownsFormula = true;
   e.cycle = false;

@@ -13,6 +13,7 @@
 #include "model/PivotTable.h"
 #include "model/Range.h"
 #include "model/Row.h"
+#include "model/Table.h"
 #include "model/TableShift.h"
 #include "model/Workbook.h"
 #include "object/Object.h"
@@ -161,6 +162,16 @@ void Sheet::RemoveObject(SheetAnchor* anchor) {
   size_t index = static_cast<size_t>(found - objects_.begin());
   objects_.erase(found);
   if (objectCursor_ > index) --objectCursor_;
+}
+
+Table* Sheet::AddTable(std::unique_ptr<Table> table) {
+  if (!table) return nullptr;
+  tables_.push_back(std::move(table));
+  return tables_.back().get();
+}
+
+Table* Sheet::GetTable(int32_t index) const {
+  return index >= 0 && index < GetTableCount() ? tables_[static_cast<size_t>(index)].get() : nullptr;
 }
 
 void Sheet::AddWatcher(SheetWatcher* watcher) {

@@ -31,6 +31,7 @@ class PivotTable;  // a cross table written into the sheet
 class Range;
 class Row;
 class SheetAnchor;
+class Table;  // a named block with header, data and totals rows
 class Workbook;
 
 // Follows a sheet as a whole rather than single cells (charts over a block):
@@ -148,6 +149,10 @@ class Sheet {
   PivotTable* AddPivotTable(std::unique_ptr<PivotTable> table);
   int32_t GetPivotTableCount() const { return static_cast<int32_t>(pivotTables_.size()); }
   PivotTable* GetPivotTable(int32_t index) const;
+  // Tables (named blocks that formulas reach by name) on this sheet; the sheet owns them.
+  Table* AddTable(std::unique_ptr<Table> table);
+  int32_t GetTableCount() const { return static_cast<int32_t>(tables_.size()); }
+  Table* GetTable(int32_t index) const;
   // Inserting and deleting renumber the row and column objects, so cells and
   // formula references move with them. A range that loses its first or last
   // line keeps the rest: its corner moves to the neighbouring line. A
@@ -299,6 +304,7 @@ class Sheet {
   size_t objectCursor_ = 0;
   std::unique_ptr<Filter> filter_;
   std::vector<std::unique_ptr<PivotTable>> pivotTables_;
+  std::vector<std::unique_ptr<Table>> tables_;
   std::unique_ptr<RangeDependencies> rangeDependencies_ = std::make_unique<RangeDependencies>(this);
   UsedSize ScanUsedSize() const;
   mutable UsedSize usedSize_;
