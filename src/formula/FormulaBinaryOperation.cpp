@@ -16,25 +16,6 @@ int Rank(const Value* v) {
 
 bool IsEmptyValue(const Value* v) { return v->Kind() == ValueKind::Empty; }
 
-// Numbers that differ only past the 15th significant digit are equal, so that
-// 0.1+0.2=0.3 holds as in other spreadsheets.
-int CompareNumbers(double x, double y) {
-  if (x == y) return 0;
-  double scale = std::max(std::fabs(x), std::fabs(y));
-  if (std::fabs(x - y) <= scale * 1e-15) return 0;
-  return x < y ? -1 : 1;
-}
-
-int CompareTexts(std::u16string_view a, std::u16string_view b) {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    char16_t x = LowerCaseOf(a[i]);
-    char16_t y = LowerCaseOf(b[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 // A number as other programs read an operand: texts must hold one.
 bool FileNumber(const Value* v, double& out) {
   if (v->IsNumeric()) {
@@ -53,6 +34,25 @@ bool FileNumber(const Value* v, double& out) {
 }
 
 }  // namespace
+
+// Numbers that differ only past the 15th significant digit are equal, so that
+// 0.1+0.2=0.3 holds as in other spreadsheets.
+int CompareNumbers(double x, double y) {
+  if (x == y) return 0;
+  double scale = std::max(std::fabs(x), std::fabs(y));
+  if (std::fabs(x - y) <= scale * 1e-15) return 0;
+  return x < y ? -1 : 1;
+}
+
+int CompareTexts(std::u16string_view a, std::u16string_view b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    char16_t x = LowerCaseOf(a[i]);
+    char16_t y = LowerCaseOf(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
 
 int CompareValues(const Value* a, const Value* b) {
   if (IsEmptyValue(a) && IsEmptyValue(b)) return 0;
