@@ -129,6 +129,7 @@ bool RangeDependencies::ValueChangedAt(int32_t row, int32_t column) {
       g.table->hasSum = false;
       g.table->firstColumn.reset();
       g.table->firstRow.reset();
+      g.table->values.reset();
       g.table->unchangedReads = 0;
     }
   });

@@ -42,6 +42,7 @@ class RangeDependencies {
     };
     std::unique_ptr<Derived> firstColumn;
     std::unique_ptr<Derived> firstRow;
+    std::unique_ptr<Derived> values;  // the values in a compact form for criteria
     // Reads since a value last changed: an index is built only for a table
     // read again unchanged, not for one whose cells change between reads.
     uint32_t unchangedReads = 0;

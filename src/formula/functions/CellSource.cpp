@@ -23,4 +23,15 @@ int32_t CellSource::UsedRows() const { return block_ ? UsedRowsOf(*block_) : row
 
 int32_t CellSource::UsedColumns() const { return block_ ? UsedColumnsOf(*block_) : columns_; }
 
+const BlockValues* CellSource::Values() const {
+  RangeDependencies::CellTable* table = block_ ? block_->Table() : nullptr;
+  if (!table) return nullptr;
+  if (!table->values) {
+    // The first read after a change walks the cells; a second one finds them settled.
+    if (++table->unchangedReads < 2) return nullptr;
+    table->values = std::make_unique<BlockValues>(*table, rows_, UsedColumns(), UsedRows());
+  }
+  return static_cast<const BlockValues*>(table->values.get());
+}
+
 }  // namespace quadrell::fn

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "formula/CellBlock.h"
+#include "formula/functions/BlockValues.h"
 #include "formula/functions/SpreadsheetSupport.h"
 
 namespace quadrell::fn {
@@ -26,6 +27,9 @@ class CellSource {
     if (block_) return block_->ValueAt(column, row);
     return grid_.At(column, row);
   }
+  // The block's values by distinct value, shared by the formulas reading the
+  // block while none changes; null for a grid or a block not worth it.
+  const BlockValues* Values() const;
   // f(column, row, value) for the positions of the first `columns` x `rows`,
   // column by column. Nothing f does may create cells.
   template <typename F>

@@ -465,6 +465,28 @@ struct Positions {
   }
 };
 
+// Clears the hits at the positions of the source whose values fail the criterion.
+void KeepMatches(const CellSource& source, const Criterion& criterion, const Positions& shape,
+                 std::vector<uint8_t>& hits) {
+  bool empty = criterion.Matches(EmptyValue());
+  if (const BlockValues* values = source.Values()) {
+    // Each distinct value is tested once.
+    std::vector<uint8_t> memo(values->Distinct().size());
+    for (size_t i = 0; i < memo.size(); ++i) memo[i] = criterion.Matches(values->Distinct()[i]) ? 1 : 0;
+    for (int32_t c = 0; c < shape.usedColumns; ++c) {
+      uint8_t* hit = hits.data() + shape.At(c, 0);
+      int32_t known = c < values->Columns() ? std::min(values->Rows(), shape.usedRows) : 0;
+      for (int32_t r = 0; r < known; ++r) hit[r] &= memo[values->IdAt(c, r)];
+      for (int32_t r = known; r < shape.usedRows; ++r) hit[r] &= empty ? 1 : 0;
+    }
+    return;
+  }
+  source.ForEach(shape.usedColumns, shape.usedRows, [&](int32_t c, int32_t r, const Value* v) {
+    uint8_t& hit = hits[shape.At(c, r)];
+    if (hit && !criterion.Matches(v)) hit = 0;
+  });
+}
+
 // Marks the positions where every (range, criterion) pair from argument
 // `from` on matches; the ranges must all have the shape's size. Criteria are
 // evaluated before any range is read, and each is compiled once. `beyondMatch`
@@ -481,12 +503,9 @@ bool MatchAll(FormulaFunction& call, size_t from, Positions& shape, std::vector<
   hits.assign(shape.Used(), 1);
   beyondMatch = true;
   for (size_t k = 0; k < sources.size(); ++k) {
-    const Criterion& criterion = criteria[k];
-    sources[k].ForEach(shape.usedColumns, shape.usedRows, [&](int32_t c, int32_t r, const Value* v) {
-      uint8_t& hit = hits[shape.At(c, r)];
-      if (hit && !criterion.Matches(v)) hit = 0;
-    });
-    beyondMatch = beyondMatch && criterion.Matches(EmptyValue());
+    bool empty = criteria[k].Matches(EmptyValue());
+    KeepMatches(sources[k], criteria[k], shape, hits);
+    beyondMatch = beyondMatch && empty;
   }
   return true;
 }
@@ -518,7 +537,21 @@ std::unique_ptr<Matrix> Conditional(const CellSource& values, const Positions& s
       ++n;
     }
   };
-  if (values.Columns() == shape.columns && values.Rows() == shape.rows) {
+  const BlockValues* compact =
+      values.Columns() == shape.columns && values.Rows() == shape.rows ? values.Values() : nullptr;
+  if (compact) {
+    // Positions past the compact part are empty and add nothing.
+    int32_t columns = std::min(compact->Columns(), shape.usedColumns);
+    int32_t rows = std::min(compact->Rows(), shape.usedRows);
+    for (int32_t c = 0; c < columns && !error; ++c) {
+      const uint8_t* hit = hits.data() + shape.At(c, 0);
+      for (int32_t r = 0; r < rows; ++r) {
+        if (!hit[r]) continue;
+        take(compact->Distinct()[compact->IdAt(c, r)]);
+        if (error) break;
+      }
+    }
+  } else if (values.Columns() == shape.columns && values.Rows() == shape.rows) {
     values.ForEach(shape.usedColumns, shape.usedRows, [&](int32_t c, int32_t r, const Value* v) {
       if (!error && hits[shape.At(c, r)]) take(v);
     });
@@ -570,9 +603,8 @@ std::unique_ptr<Matrix> SingleCondition(FormulaFunction& call, bool average) {
   } else if (target) {
     values.emplace(target);
   }
-  std::vector<uint8_t> hits(shape.Used());
-  range.ForEach(shape.usedColumns, shape.usedRows,
-                [&](int32_t c, int32_t r, const Value* v) { hits[shape.At(c, r)] = criterion.Matches(v) ? 1 : 0; });
+  std::vector<uint8_t> hits(shape.Used(), 1);
+  KeepMatches(range, criterion, shape, hits);
   return Conditional(values ? *values : range, shape, hits, average);
 }
 
