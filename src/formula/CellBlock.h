@@ -24,6 +24,7 @@ class CellBlock {
   int64_t Count() const { return static_cast<int64_t>(columns_) * rows_; }
   int32_t FirstRow() const { return firstRow_; }
   int32_t FirstColumn() const { return firstColumn_; }
+  Sheet* GetSheet() const { return sheet_; }
   // Offsets from the top-left corner, inside the block.
   Cell* At(int32_t column, int32_t row) const;
   const Value* ValueAt(int32_t column, int32_t row) const;
@@ -39,7 +40,6 @@ class CellBlock {
   Sum SumNumbers() const;
   // The sheet's shared table of the block's cells while it is valid, else null.
   RangeDependencies::CellTable* Table() const { return ValidTable(); }
-  Sheet* GetSheet() const { return sheet_; }
   // Blocks larger than this are summed over their stored cells.
   static constexpr int64_t kSparseWalkPositions = int64_t{1} << 22;
   template <typename F>

@@ -16,25 +16,6 @@ int Rank(const Value* v) {
 
 bool IsEmptyValue(const Value* v) { return v->Kind() == ValueKind::Empty; }
 
-// A number as other programs read an operand: texts must hold one.
-bool FileNumber(const Value* v, double& out) {
-  if (v->IsNumeric()) {
-    out = v->Number();
-    return true;
-  }
-  if (v->Kind() == ValueKind::Empty || (v->Kind() == ValueKind::Text && v->Text().empty())) {
-    out = 0;
-    return v->Kind() == ValueKind::Empty;
-  }
-  if (v->Kind() != ValueKind::Text) return false;
-  const Value* parsed = ParseInput(v->Text());
-  if (!parsed->IsNumeric() || parsed->IsBoolean()) return false;
-  out = parsed->Number();
-  return true;
-}
-
-}  // namespace
-
 // Numbers that differ only past the 15th significant digit are equal, so that
 // 0.1+0.2=0.3 holds as in other spreadsheets.
 int CompareNumbers(double x, double y) {
@@ -54,6 +35,25 @@ int CompareTexts(std::u16string_view a, std::u16string_view b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+// A number as other programs read an operand: texts must hold one.
+bool FileNumber(const Value* v, double& out) {
+  if (v->IsNumeric()) {
+    out = v->Number();
+    return true;
+  }
+  if (v->Kind() == ValueKind::Empty || (v->Kind() == ValueKind::Text && v->Text().empty())) {
+    out = 0;
+    return v->Kind() == ValueKind::Empty;
+  }
+  if (v->Kind() != ValueKind::Text) return false;
+  const Value* parsed = ParseInput(v->Text());
+  if (!parsed->IsNumeric() || parsed->IsBoolean()) return false;
+  out = parsed->Number();
+  return true;
+}
+
+}  // namespace
+
 int CompareValues(const Value* a, const Value* b) {
   if (IsEmptyValue(a) && IsEmptyValue(b)) return 0;
   if (IsEmptyValue(a) || IsEmptyValue(b)) {
@@ -72,6 +72,9 @@ int CompareValues(const Value* a, const Value* b) {
   if (ra == 1) return CompareTexts(a->Text(), b->Text());
   return CompareNumbers(a->Number(), b->Number());
 }
+
+int CompareNumberValues(double x, double y) { return CompareNumbers(x, y); }
+int CompareTextValues(std::u16string_view a, std::u16string_view b) { return CompareTexts(a, b); }
 
 std::unique_ptr<FormulaBinaryOperation> FormulaBinaryOperation::Make(char16_t op, std::unique_ptr<FormulaNode> left,
                                                                      std::unique_ptr<FormulaNode> right) {

@@ -21,8 +21,8 @@ inline bool IsComparison(char16_t op) {
 int CompareValues(const Value* a, const Value* b);
 // The number and text comparisons it is made of: numbers that differ only
 // past the 15th significant digit are equal; texts compare without case.
-int CompareNumbers(double x, double y);
-int CompareTexts(std::u16string_view a, std::u16string_view b);
+int CompareNumberValues(double x, double y);
+int CompareTextValues(std::u16string_view a, std::u16string_view b);
 
 class FormulaBinaryOperation final : public FormulaNode {
  public:

@@ -134,7 +134,7 @@ int64_t LookupIndex::FindNumber(double key) const {
                              [](const auto& entry, double x) { return entry.first < x; });
   int64_t best = -1;
   for (; it != numbers_.end() && it->first <= key + slack; ++it) {
-    if (CompareNumbers(it->first, key) == 0 && (best < 0 || it->second < best)) best = it->second;
+    if (CompareNumberValues(it->first, key) == 0 && (best < 0 || it->second < best)) best = it->second;
   }
   return best;
 }
@@ -167,11 +167,11 @@ std::optional<int64_t> LookupIndex::Find(const Value* key, int type) const {
   double x = key->Number();
   if (key->IsBoolean()) {
     if (type == 0) return x != 0 ? firstTrue_ : firstFalse_;
-    return FindOrdered(booleanOrder_, type, [&](uint32_t at) { return CompareNumbers(booleanValues_[at], x); });
+    return FindOrdered(booleanOrder_, type, [&](uint32_t at) { return CompareNumberValues(booleanValues_[at], x); });
   }
   if (type == 0) return FindNumber(x);
   if (numbersUnordered_) return std::nullopt;
-  return FindOrdered(numberOrder_, type, [&](uint32_t at) { return CompareNumbers(numberValues_[at], x); });
+  return FindOrdered(numberOrder_, type, [&](uint32_t at) { return CompareNumberValues(numberValues_[at], x); });
 }
 
 int64_t ScanPosition(const Value* key, const LookupLine& line, int type) {
@@ -196,12 +196,19 @@ int64_t LinePosition(const Value* key, const LookupLine& line, int type) {
   return at ? *at : ScanPosition(key, line, type);
 }
 
+// Only blocks this long are cut to the used area: working the used area out
+// anew may walk the whole sheet, which pays only against a scan this long.
+constexpr int32_t kBoundedRows = 1 << 16;
+constexpr int32_t kBoundedColumns = 1 << 10;
+
 int32_t UsedRowsOf(const CellBlock& block) {
+  if (block.Rows() < kBoundedRows) return block.Rows();
   int64_t used = static_cast<int64_t>(block.GetSheet()->GetUsedSize().row) - block.FirstRow() + 1;
   return static_cast<int32_t>(std::clamp<int64_t>(used, 0, block.Rows()));
 }
 
 int32_t UsedColumnsOf(const CellBlock& block) {
+  if (block.Columns() < kBoundedColumns) return block.Columns();
   int64_t used = static_cast<int64_t>(block.GetSheet()->GetUsedSize().column) - block.FirstColumn() + 1;
   return static_cast<int32_t>(std::clamp<int64_t>(used, 0, block.Columns()));
 }

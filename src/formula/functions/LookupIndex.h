@@ -77,7 +77,8 @@ int64_t ScanPosition(const Value* key, const std::vector<const Value*>& values, 
 int64_t LinePosition(const Value* key, const LookupLine& line, int type);
 
 // Rows and columns of the block up to the last used ones of its sheet:
-// positions past them are empty, so whole columns cost only the filled part.
+// positions past them are empty, so whole columns cost only the filled part
+// (short blocks are taken whole).
 int32_t UsedRowsOf(const CellBlock& block);
 int32_t UsedColumnsOf(const CellBlock& block);
 

@@ -155,7 +155,7 @@ bool Criterion::Matches(const Value* v) const {
       x = v->Number();
     }
     if (!comparable) return op_ == kNe;
-    c = CompareNumbers(x, number_);
+    c = CompareNumberValues(x, number_);
   } else {
     if (kind != ValueKind::Text && kind != ValueKind::Hyperlink) return op_ == kNe;
     std::u16string_view t = v->Text();
@@ -169,7 +169,7 @@ bool Criterion::Matches(const Value* v) const {
       }
       return op_ == kEq ? m : !m;
     }
-    c = CompareTexts(t, text_);
+    c = CompareTextValues(t, text_);
   }
   switch (op_) {
     case kEq: return c == 0;
