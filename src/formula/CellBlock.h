@@ -38,6 +38,8 @@ class CellBlock {
     FormatId firstFormat = 0;
   };
   Sum SumNumbers() const;
+  // The sheet's shared table of the block's cells while it is valid, else null.
+  RangeDependencies::CellTable* Table() const { return ValidTable(); }
   // Blocks larger than this are summed over their stored cells.
   static constexpr int64_t kSparseWalkPositions = int64_t{1} << 22;
   template <typename F>

@@ -59,6 +59,9 @@ int CompareValues(const Value* a, const Value* b) {
   return CompareNumbers(a->Number(), b->Number());
 }
 
+int CompareNumberValues(double x, double y) { return CompareNumbers(x, y); }
+int CompareTextValues(std::u16string_view a, std::u16string_view b) { return CompareTexts(a, b); }
+
 std::unique_ptr<FormulaBinaryOperation> FormulaBinaryOperation::Make(char16_t op, std::unique_ptr<FormulaNode> left,
                                                                      std::unique_ptr<FormulaNode> right) {
   if (!left || !right) return nullptr;

@@ -21,6 +21,10 @@ inline bool IsComparison(char16_t op) {
 // to case, numbers before texts before booleans; an empty value is 0, the
 // empty text or FALSE, as the other side needs. Negative, zero or positive.
 int CompareValues(const Value* a, const Value* b);
+// The number and text comparisons it is made of: numbers that differ only
+// past the 15th significant digit are equal; texts compare without case.
+int CompareNumberValues(double x, double y);
+int CompareTextValues(std::u16string_view a, std::u16string_view b);
 
 class FormulaBinaryOperation final : public FormulaNode {
  public:

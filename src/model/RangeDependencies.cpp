@@ -125,7 +125,13 @@ bool RangeDependencies::ValueChangedAt(int32_t row, int32_t column) {
   bool any = false;
   ForEachGroupAt(row, column, [&](Group& g) {
     any = true;
-    if (g.table) g.table->hasSum = false;
+    if (g.table) {
+      g.table->hasSum = false;
+      g.table->firstColumn.reset();
+      g.table->firstRow.reset();
+      g.table->values.reset();
+      g.table->unchangedReads = 0;
+    }
   });
   return any;
 }

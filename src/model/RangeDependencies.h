@@ -34,6 +34,18 @@ class RangeDependencies {
     bool hasSum = false;
     double sum = 0;
     int16_t firstFormat = 0;
+    // What formulas work out once from the values (a lookup index over the
+    // first column or the first row) and share until a value changes.
+    class Derived {
+     public:
+      virtual ~Derived() = default;
+    };
+    std::unique_ptr<Derived> firstColumn;
+    std::unique_ptr<Derived> firstRow;
+    std::unique_ptr<Derived> values;  // the values in a compact form for criteria
+    // Reads since a value last changed: an index is built only for a table
+    // read again unchanged, not for one whose cells change between reads.
+    uint32_t unchangedReads = 0;
   };
 
   explicit RangeDependencies(Sheet* sheet) : sheet_(sheet) {}

@@ -3,11 +3,13 @@
 // SEARCH, REPLACE, DATEDIF, and the file meanings of VLOOKUP, HLOOKUP and INDEX.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "formula/FileValues.h"
 #include "formula/FormulaBinaryOperation.h"
 #include "formula/TextCase.h"
 #include "formula/functions/Functions.h"
+#include "formula/functions/LookupIndex.h"
 #include "formula/functions/SpreadsheetSupport.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
@@ -22,52 +24,47 @@ using namespace fn;
 
 bool IsBlankValue(const Value* v) { return v->Kind() == ValueKind::Empty; }
 
-// The position of the key in a vector: exact (wildcards for texts), the
-// last not above it in ascending order (type 1), or the last not below it in
-// descending order (type -1). -1 when none.
-int64_t Position(const Value* key, const std::vector<const Value*>& values, int type) {
-  bool text = key->Kind() == ValueKind::Text;
-  if (type == 0) {
-    for (size_t i = 0; i < values.size(); ++i) {
-      const Value* v = values[i];
-      if (text) {
-        if (v->Kind() == ValueKind::Text && WildcardMatch(key->Text(), v->Text())) return static_cast<int64_t>(i);
-      } else if (!IsBlankValue(v) && CompareValues(v, key) == 0 && (v->Kind() == ValueKind::Text) == text) {
-        return static_cast<int64_t>(i);
-      }
-    }
-    return -1;
-  }
-  int64_t found = -1;
-  for (size_t i = 0; i < values.size(); ++i) {
-    const Value* v = values[i];
-    if (IsBlankValue(v) || IsErrorValue(v)) continue;
-    bool sameKind = (v->Kind() == ValueKind::Text) == text && v->IsBoolean() == key->IsBoolean();
-    if (!sameKind) continue;
-    int c = CompareValues(v, key);
-    if (type > 0 ? c <= 0 : c >= 0) {
-      found = static_cast<int64_t>(i);
-      if (c == 0) continue;
-    } else {
-      break;
-    }
-  }
-  return found;
+// A range argument that reads as a block of cells, or null (a computed value,
+// a single cell, a broken or oversized range: those are read as a grid).
+FormulaRange* BlockArgument(FormulaNode* node) {
+  if (!node || node->Kind() != FormulaNodeKind::Range) return nullptr;
+  auto* range = static_cast<FormulaRange*>(node);
+  return range->Problem() ? nullptr : range;
 }
 
-std::vector<const Value*> Vector(const Grid& g) { return g.values; }
+// A number argument; an error in it is the call's result. Absent, it is `absent`.
+bool NumberArgument(FormulaFunction& call, size_t i, double absent, double& out, const Value*& error) {
+  if (!call.Argument(i)) {
+    out = absent;
+    return true;
+  }
+  const Value* v = ArgValue(call, i);
+  if (IsErrorValue(v)) {
+    error = v;
+    return false;
+  }
+  out = NumberOf(v);
+  return true;
+}
 
 std::unique_ptr<Matrix> Match(FormulaFunction& call) {
   const Value* key = ArgValue(call, 0);
   if (IsErrorValue(key)) return SingleValue(key);
-  Grid g = GridOf(call.Argument(1));
-  if (g.columns > 1 && g.rows > 1) return ErrorResult(kErrorNA);
-  int type = 1;
-  if (call.Argument(2)) {
-    double t = ArgNumber(call, 2);
-    type = t > 0 ? 1 : (t < 0 ? -1 : 0);
+  double t = 1;
+  const Value* error = nullptr;
+  if (!NumberArgument(call, 2, 1, t, error)) return SingleValue(error);
+  int type = t > 0 ? 1 : (t < 0 ? -1 : 0);
+  int64_t at;
+  if (FormulaRange* range = BlockArgument(call.Argument(1))) {
+    CellBlock block = range->Block();
+    if (block.Columns() > 1 && block.Rows() > 1) return ErrorResult(kErrorNA);
+    bool vertical = block.Columns() == 1;
+    at = LinePosition(key, {&block, vertical, vertical ? UsedRowsOf(block) : UsedColumnsOf(block)}, type);
+  } else {
+    Grid g = GridOf(call.Argument(1));
+    if (g.columns > 1 && g.rows > 1) return ErrorResult(kErrorNA);
+    at = ScanPosition(key, g.values, type);
   }
-  int64_t at = Position(key, Vector(g), type);
   if (at < 0) return ErrorResult(kErrorNA);
   return NumberResult(static_cast<double>(at + 1), kFormatGeneral);
 }
@@ -77,16 +74,32 @@ std::unique_ptr<Matrix> Match(FormulaFunction& call) {
 std::unique_ptr<Matrix> TableLookup(FormulaFunction& call, bool vertical) {
   const Value* key = ArgValue(call, 0);
   if (IsErrorValue(key)) return SingleValue(key);
+  double index = 0, match = 1;
+  const Value* error = nullptr;
+  if (!NumberArgument(call, 2, 0, index, error) || !NumberArgument(call, 3, 1, match, error)) {
+    return SingleValue(error);
+  }
+  index = std::trunc(index);
+  int type = match != 0 ? 1 : 0;
+  if (FormulaRange* range = BlockArgument(call.Argument(1))) {
+    CellBlock block = range->Block();
+    int64_t extent = vertical ? block.Columns() : block.Rows();
+    if (index < 1) return ErrorResult(kErrorValue);
+    if (index > static_cast<double>(extent)) return ErrorResult(kErrorRef);
+    int64_t at = LinePosition(key, {&block, vertical, vertical ? UsedRowsOf(block) : UsedColumnsOf(block)}, type);
+    if (at < 0) return ErrorResult(kErrorNA);
+    int32_t k = static_cast<int32_t>(index) - 1;
+    int32_t a = static_cast<int32_t>(at);
+    return SingleValue(vertical ? block.ValueAt(k, a) : block.ValueAt(a, k));
+  }
   Grid g = GridOf(call.Argument(1));
-  double index = std::trunc(ArgNumber(call, 2));
-  bool approximate = !call.Argument(3) || ArgNumber(call, 3) != 0;
   int64_t extent = vertical ? g.columns : g.rows;
   if (index < 1) return ErrorResult(kErrorValue);
   if (index > static_cast<double>(extent)) return ErrorResult(kErrorRef);
   std::vector<const Value*> keys;
   int32_t count = vertical ? g.rows : g.columns;
   for (int32_t i = 0; i < count; ++i) keys.push_back(vertical ? g.At(0, i) : g.At(i, 0));
-  int64_t at = Position(key, keys, approximate ? 1 : 0);
+  int64_t at = ScanPosition(key, keys, type);
   if (at < 0) return ErrorResult(kErrorNA);
   int32_t k = static_cast<int32_t>(index) - 1;
   int32_t a = static_cast<int32_t>(at);
@@ -97,42 +110,81 @@ std::unique_ptr<Matrix> VLookupFile(FormulaFunction& call) { return TableLookup(
 std::unique_ptr<Matrix> HLookupFile(FormulaFunction& call) { return TableLookup(call, false); }
 
 // INDEX of files: positions count from 1 and are cut to whole numbers; a
-// vector takes a single position along it; outside the range is #REF!.
+// vector takes a single position along it; outside the range is #REF!; an
+// error given as a position (a MATCH that found nothing) is the result.
 std::unique_ptr<Matrix> IndexFile(FormulaFunction& call) {
-  Grid g = GridOf(call.Argument(0));
-  double row = std::trunc(ArgNumber(call, 1));
-  double column = call.Argument(2) ? std::trunc(ArgNumber(call, 2)) : 0;
-  if (!call.Argument(2) && g.rows == 1 && g.columns > 1) std::swap(row, column);
-  if (row == 0 && g.rows == 1) row = 1;
-  if (column == 0 && g.columns == 1) column = 1;
+  double row = 0, column = 0;
+  const Value* error = nullptr;
+  if (!NumberArgument(call, 1, 0, row, error) || !NumberArgument(call, 2, 0, column, error)) {
+    return SingleValue(error);
+  }
+  row = std::trunc(row);
+  column = std::trunc(column);
+  FormulaRange* range = BlockArgument(call.Argument(0));
+  std::optional<CellBlock> block;
+  Grid g;
+  if (range) {
+    block.emplace(range->Block());
+  } else {
+    g = GridOf(call.Argument(0));
+  }
+  int32_t rows = block ? block->Rows() : g.rows;
+  int32_t columns = block ? block->Columns() : g.columns;
+  if (!call.Argument(2) && rows == 1 && columns > 1) std::swap(row, column);
+  if (row == 0 && rows == 1) row = 1;
+  if (column == 0 && columns == 1) column = 1;
   if (row < 1 || column < 1) return ErrorResult(kErrorValue);
-  if (row > g.rows || column > g.columns) return ErrorResult(kErrorRef);
-  return SingleValue(g.At(static_cast<int32_t>(column) - 1, static_cast<int32_t>(row) - 1));
+  if (row > rows || column > columns) return ErrorResult(kErrorRef);
+  int32_t c = static_cast<int32_t>(column) - 1, r = static_cast<int32_t>(row) - 1;
+  return SingleValue(block ? block->ValueAt(c, r) : g.At(c, r));
 }
 
 // LOOKUP(key; vector; [result vector]): approximate, ascending.
 std::unique_ptr<Matrix> Lookup(FormulaFunction& call) {
   const Value* key = ArgValue(call, 0);
   if (IsErrorValue(key)) return SingleValue(key);
-  Grid g = GridOf(call.Argument(1));
-  std::vector<const Value*> keys;
-  std::vector<const Value*> results;
-  if (g.columns > 1 && g.rows > 1) {
+  int64_t at = -1;
+  const Value* result = nullptr;
+  if (FormulaRange* range = BlockArgument(call.Argument(1))) {
+    CellBlock block = range->Block();
     // A table: the first row or column, whichever is longer, and the last one.
-    bool byRow = g.columns > g.rows;
-    int32_t n = byRow ? g.columns : g.rows;
-    for (int32_t i = 0; i < n; ++i) {
-      keys.push_back(byRow ? g.At(i, 0) : g.At(0, i));
-      results.push_back(byRow ? g.At(i, g.rows - 1) : g.At(g.columns - 1, i));
+    bool table = block.Columns() > 1 && block.Rows() > 1;
+    bool byRow = table ? block.Columns() > block.Rows() : block.Rows() == 1 && block.Columns() > 1;
+    at = LinePosition(key, {&block, !byRow, byRow ? UsedColumnsOf(block) : UsedRowsOf(block)}, 1);
+    if (at >= 0 && !call.Argument(2)) {
+      int32_t a = static_cast<int32_t>(at);
+      if (!table) return SingleValue(byRow ? block.ValueAt(a, 0) : block.ValueAt(0, a));
+      return SingleValue(byRow ? block.ValueAt(a, block.Rows() - 1) : block.ValueAt(block.Columns() - 1, a));
     }
   } else {
-    keys = g.values;
-    results = g.values;
+    Grid g = GridOf(call.Argument(1));
+    std::vector<const Value*> keys;
+    std::vector<const Value*> results;
+    if (g.columns > 1 && g.rows > 1) {
+      bool byRow = g.columns > g.rows;
+      int32_t n = byRow ? g.columns : g.rows;
+      for (int32_t i = 0; i < n; ++i) {
+        keys.push_back(byRow ? g.At(i, 0) : g.At(0, i));
+        results.push_back(byRow ? g.At(i, g.rows - 1) : g.At(g.columns - 1, i));
+      }
+    } else {
+      keys = g.values;
+      results = g.values;
+    }
+    at = ScanPosition(key, keys, 1);
+    if (at >= 0 && !call.Argument(2)) result = results[static_cast<size_t>(at)];
   }
-  if (call.Argument(2)) results = GridOf(call.Argument(2)).values;
-  int64_t at = Position(key, keys, 1);
-  if (at < 0 || at >= static_cast<int64_t>(results.size())) return ErrorResult(kErrorNA);
-  return SingleValue(results[static_cast<size_t>(at)]);
+  if (at < 0) return ErrorResult(kErrorNA);
+  if (result) return SingleValue(result);
+  // The result vector read column by column at the position.
+  if (FormulaRange* range = BlockArgument(call.Argument(2))) {
+    CellBlock block = range->Block();
+    if (at >= block.Count()) return ErrorResult(kErrorNA);
+    return SingleValue(block.ValueAt(static_cast<int32_t>(at / block.Rows()), static_cast<int32_t>(at % block.Rows())));
+  }
+  Grid results = GridOf(call.Argument(2));
+  if (at >= static_cast<int64_t>(results.Size())) return ErrorResult(kErrorNA);
+  return SingleValue(results.values[static_cast<size_t>(at)]);
 }
 
 // CHOOSE evaluates only the chosen value.

@@ -2,6 +2,8 @@
 // What the functions that follow other spreadsheets' meanings share: an
 // argument as a grid of values, the numbers a statistic takes from it, the
 // criteria of the *IF(S) functions, and the error values those programs show.
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "formula/functions/FunctionSupport.h"
@@ -42,12 +44,19 @@ class Criterion {
 
  private:
   enum Op { kEq, kNe, kLt, kLe, kGt, kGe };
+  // The number a text cell holds, for "5" in a cell against the criterion 5.
+  bool TextNumber(const Value* v, double& x) const;
+
   Op op_ = kEq;
   bool numeric_ = false;
   bool boolean_ = false;
   bool blank_ = false;  // "=" or "<>" with nothing after
+  bool wildcard_ = false;  // the text has * ? or ~
   double number_ = 0;
   std::u16string text_;
+  std::u16string lower_;  // text_ in lower case, for comparing without case
+  // Texts of cells already read as numbers (pooled values are unique): one parse per distinct text.
+  mutable std::unordered_map<const Value*, std::optional<double>> textNumbers_;
 };
 
 // Wildcard match without regard to case: * any run, ? one character, ~ escapes.

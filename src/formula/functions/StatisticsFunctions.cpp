@@ -9,6 +9,7 @@
 #include "formula/FormulaValue.h"
 #include "model/Cell.h"
 #include "formula/TextCase.h"
+#include "formula/functions/CellSource.h"
 #include "formula/functions/Functions.h"
 #include "formula/functions/SpreadsheetSupport.h"
 
@@ -123,32 +124,54 @@ Criterion::Criterion(const Value* criterion) {
     return;
   }
   text_.assign(t);
+  lower_ = LowerCase(t);
+  wildcard_ = t.find_first_of(u"*?~") != std::u16string_view::npos;
+}
+
+bool Criterion::TextNumber(const Value* v, double& x) const {
+  auto [at, added] = textNumbers_.try_emplace(v);
+  if (added) {
+    // A text without a digit holds no number: most texts are passed without parsing.
+    std::u16string_view t = v->Text();
+    bool digit = std::any_of(t.begin(), t.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+    const Value* parsed = digit ? ParseInput(t) : nullptr;
+    if (parsed && parsed->IsNumeric() && !parsed->IsBoolean()) at->second = parsed->Number();
+  }
+  if (!at->second) return false;
+  x = *at->second;
+  return true;
 }
 
 bool Criterion::Matches(const Value* v) const {
-  bool isBlank = v->Kind() == ValueKind::Empty || (v->Kind() == ValueKind::Text && v->Text().empty());
+  ValueKind kind = v->Kind();
+  bool isBlank = kind == ValueKind::Empty || (kind == ValueKind::Text && v->Text().empty());
   if (blank_) return op_ == kNe ? !isBlank : (op_ == kEq ? isBlank : false);
   int c = 0;
   if (numeric_) {
     bool comparable = v->IsNumeric() && v->IsBoolean() == boolean_;
     double x = 0;
-    if (!comparable && !boolean_ && v->Kind() == ValueKind::Text && (op_ == kEq || op_ == kNe)) {
+    if (!comparable && !boolean_ && kind == ValueKind::Text && (op_ == kEq || op_ == kNe)) {
       // "5" in a cell equals the criterion 5.
-      const Value* parsed = ParseInput(v->Text());
-      comparable = parsed->IsNumeric() && !parsed->IsBoolean();
-      x = parsed->Number();
+      comparable = TextNumber(v, x);
     } else {
       x = v->Number();
     }
     if (!comparable) return op_ == kNe;
-    c = CompareValues(NewNumber(x), NewNumber(number_));
+    c = CompareNumberValues(x, number_);
   } else {
-    if (v->Kind() != ValueKind::Text && v->Kind() != ValueKind::Hyperlink) return op_ == kNe;
+    if (kind != ValueKind::Text && kind != ValueKind::Hyperlink) return op_ == kNe;
+    std::u16string_view t = v->Text();
     if (op_ == kEq || op_ == kNe) {
-      bool m = WildcardMatch(text_, v->Text());
+      bool m;
+      if (wildcard_) {
+        m = WildcardMatch(text_, t);
+      } else {
+        m = t.size() == lower_.size();
+        for (size_t i = 0; m && i < t.size(); ++i) m = LowerCaseOf(t[i]) == lower_[i];
+      }
       return op_ == kEq ? m : !m;
     }
-    c = CompareValues(NewText(v->Text()), NewText(text_));
+    c = CompareTextValues(t, text_);
   }
   switch (op_) {
     case kEq: return c == 0;
@@ -428,44 +451,128 @@ std::unique_ptr<Matrix> SumProduct(FormulaFunction& call) {
   return NumberResult(total, kFormatGeneral);
 }
 
-// Positions of the first grid where every (range, criterion) pair from
-// argument `from` on matches; the ranges must all have the first one's size.
-bool MatchAll(FormulaFunction& call, size_t from, const Grid& shape, std::vector<uint8_t>& hits) {
-  hits.assign(shape.Size(), 1);
-  for (size_t i = from; i + 1 < call.ArgumentCount() + 1 && i < call.ArgumentCount(); i += 2) {
-    Grid g = GridOf(call.Argument(i));
-    if (g.columns != shape.columns || g.rows != shape.rows) return false;
-    Criterion criterion(ArgValue(call, i + 1));
-    for (size_t k = 0; k < g.Size(); ++k) {
-      if (hits[k] && !criterion.Matches(g.values[k])) hits[k] = 0;
+// The positions of a SUMIFS-like call: the shape all its ranges share, and
+// the part of it that may hold values (past the sheets' used areas a whole
+// column is empty). Positions are column by column over that part.
+struct Positions {
+  int32_t columns = 0, rows = 0;          // the shape
+  int32_t usedColumns = 0, usedRows = 0;  // its part that may hold values
+  void Take(const CellSource& source) {
+    usedColumns = std::max(usedColumns, source.UsedColumns());
+    usedRows = std::max(usedRows, source.UsedRows());
+  }
+  size_t Used() const { return static_cast<size_t>(usedColumns) * static_cast<size_t>(usedRows); }
+  // Positions outside the used part, all empty.
+  int64_t Beyond() const {
+    return static_cast<int64_t>(columns) * rows - static_cast<int64_t>(usedColumns) * usedRows;
+  }
+  size_t At(int32_t column, int32_t row) const {
+    return static_cast<size_t>(column) * static_cast<size_t>(usedRows) + static_cast<size_t>(row);
+  }
+};
+
+// Clears the hits at the positions of the source whose values fail the criterion.
+void KeepMatches(const CellSource& source, const Criterion& criterion, const Positions& shape,
+                 std::vector<uint8_t>& hits) {
+  bool empty = criterion.Matches(EmptyValue());
+  if (const BlockValues* values = source.Values()) {
+    // Each distinct value is tested once.
+    std::vector<uint8_t> memo(values->Distinct().size());
+    for (size_t i = 0; i < memo.size(); ++i) memo[i] = criterion.Matches(values->Distinct()[i]) ? 1 : 0;
+    for (int32_t c = 0; c < shape.usedColumns; ++c) {
+      uint8_t* hit = hits.data() + shape.At(c, 0);
+      int32_t known = c < values->Columns() ? std::min(values->Rows(), shape.usedRows) : 0;
+      for (int32_t r = 0; r < known; ++r) hit[r] &= memo[values->IdAt(c, r)];
+      for (int32_t r = known; r < shape.usedRows; ++r) hit[r] &= empty ? 1 : 0;
     }
+    return;
+  }
+  source.ForEach(shape.usedColumns, shape.usedRows, [&](int32_t c, int32_t r, const Value* v) {
+    uint8_t& hit = hits[shape.At(c, r)];
+    if (hit && !criterion.Matches(v)) hit = 0;
+  });
+}
+
+// Marks the positions where every (range, criterion) pair from argument
+// `from` on matches; the ranges must all have the shape's size. Criteria are
+// evaluated before any range is read, and each is compiled once. `beyondMatch`
+// tells whether the empty positions past the used part match them all.
+bool MatchAll(FormulaFunction& call, size_t from, Positions& shape, std::vector<uint8_t>& hits, bool& beyondMatch) {
+  std::vector<Criterion> criteria;
+  for (size_t i = from; i < call.ArgumentCount(); i += 2) criteria.emplace_back(ArgValue(call, i + 1));
+  std::vector<CellSource> sources;
+  for (size_t i = from; i < call.ArgumentCount(); i += 2) {
+    sources.emplace_back(call.Argument(i));
+    if (sources.back().Columns() != shape.columns || sources.back().Rows() != shape.rows) return false;
+    shape.Take(sources.back());
+  }
+  hits.assign(shape.Used(), 1);
+  beyondMatch = true;
+  for (size_t k = 0; k < sources.size(); ++k) {
+    bool empty = criteria[k].Matches(EmptyValue());
+    KeepMatches(sources[k], criteria[k], shape, hits);
+    beyondMatch = beyondMatch && empty;
   }
   return true;
 }
 
 std::unique_ptr<Matrix> CountIfs(FormulaFunction& call) {
   if (call.ArgumentCount() % 2 != 0) return Error(kErrorValue);
-  Grid shape = GridOf(call.Argument(0));
+  CellSource first(call.Argument(0));
+  Positions shape{first.Columns(), first.Rows()};
   std::vector<uint8_t> hits;
-  if (!MatchAll(call, 0, shape, hits)) return Error(kErrorValue);
+  bool beyondMatch = false;
+  if (!MatchAll(call, 0, shape, hits, beyondMatch)) return Error(kErrorValue);
   int64_t n = 0;
   for (uint8_t h : hits) n += h;
+  if (beyondMatch) n += shape.Beyond();
   return NumberResult(static_cast<double>(n), kFormatGeneral);
 }
 
 // Sums or averages the numbers of `values` at the positions that match.
-std::unique_ptr<Matrix> Conditional(const Grid& values, const std::vector<uint8_t>& hits, bool average) {
+std::unique_ptr<Matrix> Conditional(const CellSource& values, const Positions& shape, const std::vector<uint8_t>& hits,
+                                    bool average) {
   double total = 0;
   int64_t n = 0;
-  for (size_t k = 0; k < hits.size() && k < values.Size(); ++k) {
-    if (!hits[k]) continue;
-    const Value* v = values.values[k];
-    if (IsErrorValue(v)) return SingleValue(v);
-    if (v->IsNumeric() && !v->IsBoolean()) {
+  const Value* error = nullptr;
+  auto take = [&](const Value* v) {
+    if (IsErrorValue(v)) {
+      error = v;
+    } else if (v->IsNumeric() && !v->IsBoolean()) {
       total += v->Number();
       ++n;
     }
+  };
+  const BlockValues* compact =
+      values.Columns() == shape.columns && values.Rows() == shape.rows ? values.Values() : nullptr;
+  if (compact) {
+    // Positions past the compact part are empty and add nothing.
+    int32_t columns = std::min(compact->Columns(), shape.usedColumns);
+    int32_t rows = std::min(compact->Rows(), shape.usedRows);
+    for (int32_t c = 0; c < columns && !error; ++c) {
+      const uint8_t* hit = hits.data() + shape.At(c, 0);
+      for (int32_t r = 0; r < rows; ++r) {
+        if (!hit[r]) continue;
+        take(compact->Distinct()[compact->IdAt(c, r)]);
+        if (error) break;
+      }
+    }
+  } else if (values.Columns() == shape.columns && values.Rows() == shape.rows) {
+    values.ForEach(shape.usedColumns, shape.usedRows, [&](int32_t c, int32_t r, const Value* v) {
+      if (!error && hits[shape.At(c, r)]) take(v);
+    });
+  } else {
+    // Values of another shape pair with the positions in their order, column by column.
+    int64_t count = static_cast<int64_t>(values.Columns()) * values.Rows();
+    for (int32_t c = 0; c < shape.usedColumns && !error; ++c) {
+      for (int32_t r = 0; r < shape.usedRows && !error; ++r) {
+        int64_t k = static_cast<int64_t>(c) * shape.rows + r;
+        if (k >= count || !hits[shape.At(c, r)]) continue;
+        take(values.At(static_cast<int32_t>(k / values.Rows()), static_cast<int32_t>(k % values.Rows())));
+      }
+    }
   }
+  if (error) return SingleValue(error);
   if (average) {
     if (n == 0) return ErrorResult(kErrorDiv0);
     return NumberResult(total / static_cast<double>(n), kFormatGeneral);
@@ -476,38 +583,35 @@ std::unique_ptr<Matrix> Conditional(const Grid& values, const std::vector<uint8_
 // SUMIF(range; criterion; [sum range]) and AVERAGEIF alike: the sum range
 // takes the criterion range's size from its first cell.
 std::unique_ptr<Matrix> SingleCondition(FormulaFunction& call, bool average) {
-  Grid range = GridOf(call.Argument(0));
   Criterion criterion(ArgValue(call, 1));
-  std::vector<uint8_t> hits(range.Size());
-  for (size_t k = 0; k < range.Size(); ++k) hits[k] = criterion.Matches(range.values[k]) ? 1 : 0;
-  if (!call.Argument(2)) return Conditional(range, hits, average);
-  Grid values;
+  CellSource range(call.Argument(0));
+  Positions shape{range.Columns(), range.Rows()};
+  shape.Take(range);
   FormulaNode* target = call.Argument(2);
-  if (target->Kind() == FormulaNodeKind::Range || target->Kind() == FormulaNodeKind::Value) {
+  std::optional<CellSource> values;
+  if (target && (target->Kind() == FormulaNodeKind::Range || target->Kind() == FormulaNodeKind::Value)) {
     // Other programs read the sum range from its first cell at the criterion range's size.
-    {
-      int32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
-      Sheet* sheet = nullptr;
-      if (target->Kind() == FormulaNodeKind::Range) {
-        auto* fr = static_cast<FormulaRange*>(target);
-        if (!fr->Bounds(r1, c1, r2, c2)) return ErrorResult(kErrorRef);
-        sheet = fr->GetSheet();
-      } else {
-        auto* fv = static_cast<FormulaValue*>(target);
-        if (!fv->GetCell()) return ErrorResult(kErrorRef);
-        r1 = fv->GetCell()->GetRowIndex();
-        c1 = fv->GetCell()->GetColumnIndex();
-        sheet = fv->GetSheet();
-      }
-      CellBlock block(sheet, r1, c1, r1 + range.rows - 1, c1 + range.columns - 1);
-      values.columns = block.Columns();
-      values.rows = block.Rows();
-      block.ForEachColumnWise([&](const Value* v) { values.values.push_back(v ? v : EmptyValue()); });
+    int32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+    Sheet* sheet = nullptr;
+    if (target->Kind() == FormulaNodeKind::Range) {
+      auto* fr = static_cast<FormulaRange*>(target);
+      if (!fr->Bounds(r1, c1, r2, c2)) return ErrorResult(kErrorRef);
+      sheet = fr->GetSheet();
+    } else {
+      auto* fv = static_cast<FormulaValue*>(target);
+      if (!fv->GetCell()) return ErrorResult(kErrorRef);
+      r1 = fv->GetCell()->GetRowIndex();
+      c1 = fv->GetCell()->GetColumnIndex();
+      sheet = fv->GetSheet();
     }
-  } else {
-    values = GridOf(target);
+    values.emplace(CellBlock(sheet, r1, c1, r1 + range.Rows() - 1, c1 + range.Columns() - 1));
+    shape.Take(*values);
+  } else if (target) {
+    values.emplace(target);
   }
-  return Conditional(values, hits, average);
+  std::vector<uint8_t> hits(shape.Used(), 1);
+  KeepMatches(range, criterion, shape, hits);
+  return Conditional(values ? *values : range, shape, hits, average);
 }
 
 std::unique_ptr<Matrix> SumIf(FormulaFunction& call) { return SingleCondition(call, false); }
@@ -515,10 +619,13 @@ std::unique_ptr<Matrix> AverageIf(FormulaFunction& call) { return SingleConditio
 
 std::unique_ptr<Matrix> MultiCondition(FormulaFunction& call, bool average) {
   if (call.ArgumentCount() % 2 != 1) return Error(kErrorValue);
-  Grid values = GridOf(call.Argument(0));
+  CellSource values(call.Argument(0));
+  Positions shape{values.Columns(), values.Rows()};
+  shape.Take(values);
   std::vector<uint8_t> hits;
-  if (!MatchAll(call, 1, values, hits)) return Error(kErrorValue);
-  return Conditional(values, hits, average);
+  bool beyondMatch = false;
+  if (!MatchAll(call, 1, shape, hits, beyondMatch)) return Error(kErrorValue);
+  return Conditional(values, shape, hits, average);
 }
 
 std::unique_ptr<Matrix> SumIfs(FormulaFunction& call) { return MultiCondition(call, false); }
