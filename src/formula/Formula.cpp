@@ -12,6 +12,7 @@
 #include "formula/FormulaValue.h"
 #include "formula/FunctionRegistry.h"
 #include "formula/TextCase.h"
+#include "formula/TypedFormula.h"
 #include "model/Range.h"
 #include "model/Sheet.h"
 #include "value/Unicode.h"
@@ -528,7 +529,13 @@ std::unique_ptr<Formula> CompileFormula(std::u16string_view text, Sheet* sheet, 
     Tokenize(text, language, tokens);
     root = ParseFormula(tokens, sheet, language, &whole);
   }
-  return std::make_unique<Formula>(text.empty() ? text : text.substr(1), std::move(root), !whole);
+  auto formula = std::make_unique<Formula>(text.empty() ? text : text.substr(1), std::move(root), !whole);
+  if (language == u"xlsx") formula->SetOrigin(FormulaOrigin::kFile);
+  return formula;
+}
+
+std::u16string Formula::TypedText(std::u16string_view language) const {
+  return FileToTypedText(root_->ToText(u"xlsx"), language);
 }
 
 std::vector<std::unique_ptr<Range>> ReferencedRanges(std::u16string_view text, Sheet* sheet,

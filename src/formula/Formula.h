@@ -58,6 +58,11 @@ TokenList Tokenize(std::u16string_view text, std::u16string_view language);
 // The same into a list whose storage is reused.
 void Tokenize(std::u16string_view text, std::u16string_view language, TokenList& list);
 
+// Where a formula comes from: typed in Quadrell's own language, typed but read
+// in the file language (Quadrell's own language did not read it, or the user
+// asked for the file meaning), or read from a file.
+enum class FormulaOrigin : uint8_t { kTyped, kTypedFileMeaning, kFile };
+
 class Formula {
  public:
   // The text is kept for a formula without a tree, and for one whose tree
@@ -80,15 +85,24 @@ class Formula {
     if (root_) root_->ResetRanges();
   }
   // Without the "="; a formula that did not parse gives its text as typed.
+  // A typed formula of file meaning reads as the user typed it: the file's
+  // names in the user's language.
   std::u16string ToText(std::u16string_view language) const {
+    if (origin_ == FormulaOrigin::kTypedFileMeaning && root_ && !keepText_ && language != u"xlsx") {
+      return TypedText(language);
+    }
     return root_ && !keepText_ ? root_->ToText(language) : GetText();
   }
   // A kept text moves too: its references are shifted as text.
   std::unique_ptr<Formula> CopyShifted(int32_t columnOffset, int32_t rowOffset) const {
     bool moveText = KeepsText() && (columnOffset != 0 || rowOffset != 0);
-    return std::make_unique<Formula>(moveText ? ShiftFormulaText(GetText(), columnOffset, rowOffset) : GetText(),
-                                     root_ ? root_->CopyShifted(columnOffset, rowOffset) : nullptr, keepText_);
+    auto copy = std::make_unique<Formula>(moveText ? ShiftFormulaText(GetText(), columnOffset, rowOffset) : GetText(),
+                                          root_ ? root_->CopyShifted(columnOffset, rowOffset) : nullptr, keepText_);
+    copy->origin_ = origin_;
+    return copy;
   }
+  FormulaOrigin Origin() const { return origin_; }
+  void SetOrigin(FormulaOrigin origin) { origin_ = origin; }
   // True when the stored text stands for the formula instead of its tree.
   bool KeepsText() const { return keepText_ || !root_; }
   FormulaNode* GetRoot() const { return root_.get(); }
@@ -119,7 +133,10 @@ class Formula {
   // Most formulas are their tree: the text is kept only when it must be.
   std::unique_ptr<const std::u16string> text_;
   std::unique_ptr<FormulaNode> root_;
+  std::u16string TypedText(std::u16string_view language) const;
+
   bool keepText_ = false;
+  FormulaOrigin origin_ = FormulaOrigin::kTyped;
   mutable bool broken_ = false;
   mutable uint32_t checkedEpoch_ = 0;
 };

@@ -10,6 +10,7 @@
 #include "formula/FileTranslation.h"
 #include "formula/FormulaRange.h"
 #include "formula/FormulaValue.h"
+#include "formula/TypedFormula.h"
 #include "model/Column.h"
 #include "model/Host.h"
 #include "model/Range.h"
@@ -682,6 +683,7 @@ void Cell::SetFileFormula(std::u16string_view text, const Value* cached) {
     // The file's own text, not a partial tree, stands for the formula.
     delete e.formula;
     e.formula = new Formula(text.empty() ? text : text.substr(1), nullptr);
+    e.formula->SetOrigin(FormulaOrigin::kFile);
     StoreValue(cached ? cached : EmptyValue(), true);
   } else {
     ApplyCompiledFormula();
@@ -1220,7 +1222,12 @@ void Cell::SetMergeMaster(Cell* master) {
 
 void Cell::CompileFormula(std::u16string_view text, std::u16string_view language) {
   CellExtra& e = MakeExtra();
-  e.formula = quadrell::CompileFormula(text, GetSheet(), language).release();
+  // Typed text reads in Quadrell's language, or in the files' where that one does not read it.
+  e.formula = language == u"xlsx"
+                  ? quadrell::CompileFormula(text, GetSheet(), language).release()
+                  : CompileTypedFormula(text, GetSheet(), language,
+                                        GetContext().GetSettingInt(kSettingFileFormulas) != 0)
+                        .release();
   e.ownsFormula = true;
   e.cycle = false;
 }
