@@ -24,7 +24,8 @@ struct SettingInfo {
   bool isInteger;
 };
 constexpr SettingInfo kSettings[] = {
-    {"Username", false}, {"ScrollbarWidth", true}, {"Language", false}, {"SimpleFormulas", true}};
+    {"Username", false}, {"ScrollbarWidth", true}, {"Language", false}, {"SimpleFormulas", true},
+    {"FileFormulas", true}};
 
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -131,8 +132,8 @@ ApplicationContext::ApplicationContext(const ContextEnvironment& env) : localApp
   textSettings_[Key(kSettingUsername)] = Utf8ToUtf16(user ? *user : env.userName);
   const std::string* language = read(kSettingLanguage);
   textSettings_[Key(kSettingLanguage)] = Utf8ToUtf16(language ? std::string(TrimSpaces(*language)) : env.systemLanguage);
-  const int64_t intDefaults[] = {0, 9, 0, 1};
-  for (int index : {kSettingScrollbarWidth, kSettingSimpleFormulas}) {
+  const int64_t intDefaults[] = {0, 9, 0, 1, 0};
+  for (int index : {kSettingScrollbarWidth, kSettingSimpleFormulas, kSettingFileFormulas}) {
     std::optional<int64_t> v;
     if (const std::string* s = read(index)) v = StrictInteger(*s);
     intSettings_[Key(index)] = v.value_or(intDefaults[index]);
@@ -217,7 +218,7 @@ void ApplicationContext::SetSettingInt(int index, int64_t value) { intSettings_[
 
 void ApplicationContext::SaveSettings() {
   std::string out = "\xEF\xBB\xBF\r\n";
-  for (int index = 0; index < 4; ++index) {
+  for (int index = 0; index < static_cast<int>(std::size(kSettings)); ++index) {
     out += kSettings[index].key;
     out += " = ";
     out += kSettings[index].isInteger ? IntegerText(GetSettingInt(index)) : OneLine(GetSetting(index));

@@ -18,6 +18,8 @@ enum Setting : int {
   kSettingScrollbarWidth = 1,
   kSettingLanguage = 2,
   kSettingSimpleFormulas = 3,
+  // Typed formulas compute as other spreadsheet programs compute them.
+  kSettingFileFormulas = 4,
 };
 
 struct RecentFile {

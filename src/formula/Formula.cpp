@@ -18,6 +18,7 @@
 #include "formula/TableReference.h"
 #include "formula/TextCase.h"
 #include "model/DefinedNames.h"
+#include "formula/TypedFormula.h"
 #include "model/Range.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
@@ -955,7 +956,12 @@ std::unique_ptr<Formula> CompileFormula(std::u16string_view text, Sheet* sheet, 
   }
   auto formula = std::make_unique<Formula>(text.empty() ? text : text.substr(1), std::move(root), !whole);
   formula->SetFileMeaning(language == u"xlsx");
+  if (language == u"xlsx") formula->SetOrigin(FormulaOrigin::kFile);
   return formula;
+}
+
+std::u16string Formula::TypedText(std::u16string_view language) const {
+  return FileToTypedText(root_->ToText(u"xlsx"), language);
 }
 
 std::vector<std::unique_ptr<Range>> ReferencedRanges(std::u16string_view text, Sheet* sheet,

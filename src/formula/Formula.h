@@ -71,6 +71,10 @@ void Tokenize(std::u16string_view text, std::u16string_view language, TokenList&
 // over a fixed area of cells, or a dynamic array that spills as far as its
 // result reaches. Typed formulas have none.
 enum class FileShape : uint8_t { kNone, kSingle, kArea, kDynamic };
+// Where a formula comes from: typed in Quadrell's own language, typed but read
+// in the file language (Quadrell's own language did not read it, or the user
+// asked for the file meaning), or read from a file.
+enum class FormulaOrigin : uint8_t { kTyped, kTypedFileMeaning, kFile };
 
 class Formula {
  public:
@@ -94,7 +98,12 @@ class Formula {
     if (root_) root_->ResetRanges();
   }
   // Without the "="; a formula that did not parse gives its text as typed.
+  // A typed formula of file meaning reads as the user typed it: the file's
+  // names in the user's language.
   std::u16string ToText(std::u16string_view language) const {
+    if (origin_ == FormulaOrigin::kTypedFileMeaning && root_ && !keepText_ && language != u"xlsx") {
+      return TypedText(language);
+    }
     return root_ && !keepText_ ? root_->ToText(language) : GetText();
   }
   // A kept text moves too: its references are shifted as text.
@@ -103,6 +112,7 @@ class Formula {
     auto copy = std::make_unique<Formula>(moveText ? ShiftFormulaText(GetText(), columnOffset, rowOffset) : GetText(),
                                           root_ ? root_->CopyShifted(columnOffset, rowOffset) : nullptr, keepText_);
     copy->fileMeaning_ = fileMeaning_;
+    copy->origin_ = origin_;
     copy->SetFileShape(shape_, areaColumns_, areaRows_);
     return copy;
   }
@@ -119,6 +129,8 @@ class Formula {
     areaRows_ = rows;
   }
   bool IsArrayFormula() const { return shape_ == FileShape::kArea || shape_ == FileShape::kDynamic; }
+  FormulaOrigin Origin() const { return origin_; }
+  void SetOrigin(FormulaOrigin origin) { origin_ = origin; }
   // True when the stored text stands for the formula instead of its tree.
   bool KeepsText() const { return keepText_ || !root_; }
   FormulaNode* GetRoot() const { return root_.get(); }
@@ -149,11 +161,14 @@ class Formula {
   // Most formulas are their tree: the text is kept only when it must be.
   std::unique_ptr<const std::u16string> text_;
   std::unique_ptr<FormulaNode> root_;
+  std::u16string TypedText(std::u16string_view language) const;
+
   bool keepText_ = false;
   bool fileMeaning_ = false;
   FileShape shape_ = FileShape::kNone;
   int32_t areaColumns_ = 1;
   int32_t areaRows_ = 1;
+  FormulaOrigin origin_ = FormulaOrigin::kTyped;
   mutable bool broken_ = false;
   mutable uint32_t checkedEpoch_ = 0;
 };

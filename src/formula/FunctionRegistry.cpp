@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "context/ApplicationContext.h"
+#include "formula/FileFunctionNames.h"
 #include "formula/FormulaNode.h"
 #include "formula/functions/Functions.h"
 
@@ -69,7 +70,9 @@ FunctionRegistry::FunctionRegistry() {
     auto found = byName.find(name);
     if (found == byName.end()) std::abort();  // a family lost a function: a build fault, caught by every test
     const FunctionDefinition& d = found->second;
-    entries_.push_back({d.german, d.english, d.implementation, d.signature, nullptr, {}});
+    // Functions beyond Quadrell's own carry the German names users of other programs know.
+    std::u16string_view german = entries_.size() < kOriginalCount ? std::u16string_view() : GermanFileName(d.english);
+    entries_.push_back({german.empty() ? d.german : german.data(), d.english, d.implementation, d.signature, nullptr, {}});
   }
   if (byName.size() != entries_.size()) std::abort();
   for (auto family : {FileMathMeanings(), FileTextMeanings(), FileDateMeanings(), FileArrayMeanings()}) {

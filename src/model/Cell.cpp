@@ -14,6 +14,7 @@
 #include "formula/FormulaRange.h"
 #include "formula/FormulaValue.h"
 #include "formula/TableReference.h"
+#include "formula/TypedFormula.h"
 #include "model/Column.h"
 #include "model/Host.h"
 #include "model/Range.h"
@@ -698,6 +699,7 @@ void Cell::SetFileFormula(std::u16string_view text, const Value* cached, FileSha
     delete e.formula;
     e.formula = new Formula(text.empty() ? text : text.substr(1), nullptr);
     e.formula->SetFileShape(shape, columns, rows);
+    e.formula->SetOrigin(FormulaOrigin::kFile);
     StoreValue(cached ? cached : EmptyValue(), true);
   } else {
     ApplyCompiledFormula();
@@ -1300,7 +1302,12 @@ void Cell::SetMergeMaster(Cell* master) {
 void Cell::CompileFormula(std::u16string_view text, std::u16string_view language) {
   CellExtra& e = MakeExtra();
   CompilingAt place(GetRowIndex(), GetColumnIndex());
-  e.formula = quadrell::CompileFormula(text, GetSheet(), language).release();
+  // Typed text reads in Quadrell's language, or in the files' where that one does not read it.
+  e.formula = language == u"xlsx"
+                  ? quadrell::CompileFormula(text, GetSheet(), language).release()
+                  : CompileTypedFormula(text, GetSheet(), language,
+                                        GetContext().GetSettingInt(kSettingFileFormulas) != 0)
+                        .release();
   e.ownsFormula = true;
   e.cycle = false;
 }

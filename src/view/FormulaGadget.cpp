@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formula/FileFunctionNames.h"
 #include "formula/FunctionRegistry.h"
 #include "formula/TextCase.h"
 #include "model/Font.h"
@@ -22,8 +23,10 @@ std::vector<const FunctionEntry*> MatchFunctions(std::u16string_view prefix, std
   std::u16string wanted = UpperCase(prefix);
   const std::vector<FunctionEntry>& entries = FunctionRegistry::Get().Entries();
   std::vector<bool> taken(entries.size(), false);
+  // Entries that only carry translated file calls are nobody's to type.
+  for (size_t i = 0; i < entries.size(); ++i) taken[i] = IsInternalEntry(entries[i]);
   for (size_t i = 0; i < entries.size(); ++i) {
-    if (entries[i].Name(language).starts_with(wanted)) {
+    if (!taken[i] && entries[i].Name(language).starts_with(wanted)) {
       matches.push_back(&entries[i]);
       taken[i] = true;
     }
@@ -102,7 +105,12 @@ std::u16string FormulaGadget::ChosenSuggestion() {
 std::u16string FormulaGadget::RowText(size_t index) const {
   if (index >= matches_.size() || !application_) return u"";
   const FunctionEntry& entry = *matches_[index];
-  return entry.Name(application_->GetLanguage()) + FunctionRegistry::ArgumentHint(entry);
+  // A function that formulas of other programs call with more arguments shows that form.
+  std::string_view fileSignature = FileSignature(entry.english);
+  if (fileSignature.empty()) return entry.Name(application_->GetLanguage()) + FunctionRegistry::ArgumentHint(entry);
+  FunctionEntry wider = entry;
+  wider.signature = fileSignature;
+  return entry.Name(application_->GetLanguage()) + FunctionRegistry::ArgumentHint(wider);
 }
 
 Rect FormulaGadget::ScreenRect() const { return popup_ ? popup_->ScreenRect() : Rect{}; }

@@ -56,6 +56,8 @@ TEST(ApplicationContextTest, SettingsAndToolbarRoundTrip) {
     context.SetSettingInt(kSettingScrollbarWidth, 12);
     context.SetSetting(kSettingLanguage, u"en");
     context.SetSettingInt(kSettingSimpleFormulas, 0);
+    EXPECT_EQ(context.GetSettingInt(kSettingFileFormulas), 0);  // off until asked for
+    context.SetSettingInt(kSettingFileFormulas, 1);
     ArrayList<int64_t> items;
     items.Add(3);
     items.Add(0);
@@ -65,13 +67,14 @@ TEST(ApplicationContextTest, SettingsAndToolbarRoundTrip) {
   }
   EXPECT_EQ(Slurp(home.File("quadrell/settings")),
             "\xEF\xBB\xBF\r\nUsername = J\xC3\xB6rg M\xC3\xBCller\r\nScrollbarWidth = 12\r\nLanguage = en\r\n"
-            "SimpleFormulas = 0\r\n");
+            "SimpleFormulas = 0\r\nFileFormulas = 1\r\n");
   EXPECT_EQ(Slurp(home.File("quadrell/toolbar")), std::string("\x03\x00\x00\x00\x2C\x01", 6));
   ApplicationContext again({home.Path(), "anna", "de"});
   EXPECT_EQ(again.GetSetting(kSettingUsername), u"Jörg Müller");
   EXPECT_EQ(again.GetSettingInt(kSettingScrollbarWidth), 12);
   EXPECT_EQ(again.GetSetting(kSettingLanguage), u"en");
   EXPECT_EQ(again.GetSettingInt(kSettingSimpleFormulas), 0);
+  EXPECT_EQ(again.GetSettingInt(kSettingFileFormulas), 1);
   ArrayList<int64_t> items;
   again.GetToolbarItems(items);
   EXPECT_EQ(Items(items), (std::vector<int64_t>{3, 0, 300}));

@@ -41,6 +41,7 @@ class SettingsWindowTest : public test::SheetWindowTest {
     context.SetSetting(kSettingUsername, u"tester");
     context.SetSettingInt(kSettingScrollbarWidth, 9);
     context.SetSettingInt(kSettingSimpleFormulas, 1);
+    context.SetSettingInt(kSettingFileFormulas, 0);
     context.SaveSettings();
     settingsFile = context.Folder() + "settings";
     toolbarFile = context.Folder() + "toolbar";
@@ -96,8 +97,43 @@ TEST_F(SettingsWindowTest, OkWritesTheGeneralSettingsAndAskingTwiceBringsTheSame
   EXPECT_EQ(SettingsWindow::Current(), nullptr);
   EXPECT_EQ(said, QString::fromStdU16String(Text("settings:languageNextStart")));
   EXPECT_EQ(FileText(settingsFile),
-            "\xEF\xBB\xBF\r\nUsername = J\xC3\xB6rg\r\nScrollbarWidth = 12\r\nLanguage = de\r\nSimpleFormulas = 0\r\n");
+            "\xEF\xBB\xBF\r\nUsername = J\xC3\xB6rg\r\nScrollbarWidth = 12\r\nLanguage = de\r\nSimpleFormulas = 0\r\n"
+            "FileFormulas = 0\r\n");
   EXPECT_EQ(Text("ok"), u"OK");  // the texts stay those of the start
+  test::Settle();
+}
+
+// The general page's switch for formulas computed as in other spreadsheet
+// programs: off at first, kept in the settings file, and turning it reads the
+// typed formulas of the open workbook again.
+TEST_F(SettingsWindowTest, FileFormulasSwitchRecomputesTheOpenWorkbook) {
+  sheet()->GetCellDirect(1, 0)->SetInput(u"=1/0");
+  sheet()->GetCellDirect(2, 0)->SetInput(u"=COUNT(B1:B3)");
+  sheet()->GetCellDirect(1, 1)->SetInput(u"5");
+  EXPECT_EQ(Shown(1, 0), u"+Infinity");
+  EXPECT_EQ(Shown(2, 0), u"3");
+
+  SettingsWindow& settings = Open();
+  auto* box = Widget(settings.FileFormulasBox());
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_FALSE(settings.FileFormulasBox().IsChecked());
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, 8));
+  EXPECT_TRUE(settings.FileFormulasBox().IsChecked());
+  QTest::mouseClick(Widget(settings.OkButton()), Qt::LeftButton);
+  EXPECT_EQ(SettingsWindow::Current(), nullptr);
+  EXPECT_NE(FileText(settingsFile).find("FileFormulas = 1\r\n"), std::string::npos);
+  EXPECT_EQ(Shown(1, 0), u"#DIV/0!");
+  EXPECT_EQ(Shown(2, 0), u"1");
+  EXPECT_EQ(Input(2, 0), u"=COUNT(B1:B3)");
+  test::Settle();
+
+  SettingsWindow& again = Open();
+  EXPECT_TRUE(again.FileFormulasBox().IsChecked());
+  QTest::mouseClick(Widget(again.FileFormulasBox()), Qt::LeftButton, {}, QPoint(5, 8));
+  QTest::mouseClick(Widget(again.OkButton()), Qt::LeftButton);
+  EXPECT_EQ(GetContext().GetSettingInt(kSettingFileFormulas), 0);
+  EXPECT_EQ(Shown(1, 0), u"+Infinity");
+  EXPECT_EQ(Shown(2, 0), u"3");
   test::Settle();
 }
 

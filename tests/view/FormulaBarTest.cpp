@@ -264,6 +264,34 @@ TEST_F(FormulaBarTest, GermanNamesWithUmlautsAreSuggestedAndCompleted) {
   EXPECT_EQ(bar->GetCaret(), 14);
 }
 
+// Functions of other programs' formulas are offered under the German names
+// their users know, with the arguments those formulas take, and compute.
+TEST_F(FormulaBarTest, FileFunctionsAreSuggestedWithTheirFileArgumentsAndCompute) {
+  GetContext().SetSetting(kSettingLanguage, u"de");
+  LoadLanguage(u"de");
+  CellAt(1, 0)->SetInput(u"a");
+  CellAt(1, 1)->SetInput(u"1");
+  CellAt(2, 0)->SetInput(u"b");
+  CellAt(2, 1)->SetInput(u"2");
+  QTest::mouseClick(canvas, Qt::LeftButton, {}, Centre(1, 3));
+  FocusBar();
+  TypeInBar("=sverw");
+  ASSERT_TRUE(list->IsSuggesting());
+  // The entry that only carries translated file calls is not offered.
+  EXPECT_EQ(ListedNames(), (std::vector<std::u16string>{u"SVERWEIS"}));
+  EXPECT_EQ(list->RowText(0), u"SVERWEIS(Wert;Bereich;Wert;[Wert])");
+  BarKey(Qt::Key_Down);
+  PressReturn();
+  TypeInBar("\"b\";A1:B2;2;falsch)");
+  PressReturn();
+  EXPECT_EQ(Input(1, 3), u"=SVERWEIS(\"b\";A1:B2;2;FALSCH)");
+  EXPECT_EQ(Shown(1, 3), u"2");
+  EXPECT_EQ(CellAt(1, 3)->GetFileFormulaText(), u"=VLOOKUP(\"b\",A1:B2,2,FALSE)");
+  FocusBar();
+  TypeInBar("=mittelwertw");
+  EXPECT_EQ(ListedNames(), (std::vector<std::u16string>{u"MITTELWERTWENN", u"MITTELWERTWENNS"}));
+}
+
 TEST_F(FormulaBarTest, ComposedTextReachesTheBarAndTheGridWithoutControlCharacters) {
   FocusBar();
   TypeInBar("ab");

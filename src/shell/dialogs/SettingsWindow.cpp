@@ -3,11 +3,14 @@
 #include <algorithm>
 
 #include "context/ApplicationContext.h"
+#include "model/TypedFormulas.h"
 #include "platform/Dialogs.h"
+#include "shell/Application.h"
 #include "shell/toolbar/ToolbarGadget.h"
 #include "shell/toolbar/ToolbarIcon.h"
 #include "value/NumberText.h"
 #include "value/Unicode.h"
+#include "view/SheetContainer.h"
 
 namespace quadrell {
 
@@ -19,6 +22,15 @@ constexpr Colour kNavigationGround = RgbColour(0xF4, 0xFC, 0xF3);
 std::unique_ptr<SettingsWindow>& Slot() {
   static auto* slot = new std::unique_ptr<SettingsWindow>();
   return *slot;
+}
+
+// Typed formulas of every open workbook take the meaning the setting now gives them.
+void RecompileOpenWorkbooks() {
+  for (const auto& application : WindowMap()) {
+    if (application->GetKind() != kKindSheet) continue;
+    RecompileTypedFormulas(static_cast<SheetContainer&>(application->GetContainer()).GetWorkbook());
+    application->RefreshViews(true);
+  }
 }
 
 std::vector<ListItem> ItemsOf(const std::vector<int>& ids) {
@@ -101,6 +113,9 @@ void SettingsWindow::BuildGeneralPage() {
   simpleFormulasLabel_ = CreateLabel(p, Rect{5, 97, 150, 20}, Text("settings:simpleFormulas"));
   simpleFormulas_ = CreateCheckBox(p, Rect{165, 97, 370, 16}, Text("settings:simpleFormulasDescription"), nullptr);
   simpleFormulas_->SetChecked(context.GetSettingInt(kSettingSimpleFormulas) != 0);
+  fileFormulasLabel_ = CreateLabel(p, Rect{5, 127, 150, 20}, Text("settings:fileFormulas"));
+  fileFormulas_ = CreateCheckBox(p, Rect{165, 127, 370, 16}, Text("settings:fileFormulasDescription"), nullptr);
+  fileFormulas_->SetChecked(context.GetSettingInt(kSettingFileFormulas) != 0);
 
   generalLayout_ = CreateGridLayout(p);
   generalLayout_->Add(*userLabel_, 0, 0, 1, 1, Alignment::Start);
@@ -112,9 +127,11 @@ void SettingsWindow::BuildGeneralPage() {
   generalLayout_->Add(*language_, 2, 1, 1, 2);
   generalLayout_->Add(*simpleFormulasLabel_, 3, 0, 1, 1, Alignment::Start);
   generalLayout_->Add(*simpleFormulas_, 3, 1, 1, 2);
+  generalLayout_->Add(*fileFormulasLabel_, 4, 0, 1, 1, Alignment::Start);
+  generalLayout_->Add(*fileFormulas_, 4, 1, 1, 2);
   generalLayout_->SetColumnStretch(1, 1);
   generalLayout_->SetColumnMinimumWidth(2, 24);
-  generalLayout_->SetRowStretch(4, 1);
+  generalLayout_->SetRowStretch(5, 1);
 }
 
 void SettingsWindow::BuildToolbarPage() {
@@ -241,7 +258,10 @@ void SettingsWindow::Ok() {
   std::u16string language = language_->Selected() == 1 ? u"en" : u"de";
   context.SetSetting(kSettingLanguage, language);
   context.SetSettingInt(kSettingSimpleFormulas, simpleFormulas_->IsChecked() ? 1 : 0);
+  bool fileFormulasChanged = (context.GetSettingInt(kSettingFileFormulas) != 0) != fileFormulas_->IsChecked();
+  context.SetSettingInt(kSettingFileFormulas, fileFormulas_->IsChecked() ? 1 : 0);
   context.SaveSettings();
+  if (fileFormulasChanged) RecompileOpenWorkbooks();
   bool languageChanged = (language == u"de") != (before == u"de");
   Window* owner = window_.get();
   if (languageChanged) ShowMessage(owner, Text("settings:title"), Text("settings:languageNextStart"));

@@ -1,6 +1,6 @@
 #pragma once
 // The settings dialog: the general page (user name, scrollbar width, language,
-// simple formulas) and the toolbar page, which moves items between the list of
+// simple formulas, formulas computed as other programs do) and the toolbar page, which moves items between the list of
 // available items and the list of the sheet toolbar's items. OK writes the
 // settings and toolbar files; Cancel, Escape and the close box write nothing.
 #include <cstdint>
@@ -38,6 +38,7 @@ class SettingsWindow : private WindowEvents {
   Label& ScrollbarValue() const { return *scrollbarValue_; }
   ComboBox& LanguageBox() const { return *language_; }
   CheckBox& SimpleFormulasBox() const { return *simpleFormulas_; }
+  CheckBox& FileFormulasBox() const { return *fileFormulas_; }
   ListBox& AvailableList() const { return *available_; }
   ListBox& CurrentList() const { return *current_; }
   Button& AddButton() const { return *add_; }
@@ -72,6 +73,8 @@ class SettingsWindow : private WindowEvents {
   std::unique_ptr<ComboBox> language_;
   std::unique_ptr<Label> simpleFormulasLabel_;
   std::unique_ptr<CheckBox> simpleFormulas_;
+  std::unique_ptr<Label> fileFormulasLabel_;
+  std::unique_ptr<CheckBox> fileFormulas_;
   std::unique_ptr<Panel> toolbarPage_;
   std::unique_ptr<GridLayout> toolbarLayout_;
   std::unique_ptr<GridLayout> moveButtons_;

@@ -1,0 +1,179 @@
+// Typed formulas that Quadrell's own language does not read compute in the
+// language of spreadsheet files, in English and German; the setting makes
+// every typed formula take the file meaning.
+#include <gtest/gtest.h>
+
+#include "FormulaTestSupport.h"
+#include "formula/FunctionRegistry.h"
+#include "formula/TypedFormula.h"
+#include "model/TypedFormulas.h"
+
+namespace quadrell {
+namespace {
+
+using test::Narrow;
+
+struct Case {
+  const char16_t* input;
+  const char16_t* shown;
+};
+
+class TypedFormulaTest : public test::FormulaFixture {
+ protected:
+  void SetUp() override {
+    test::FormulaFixture::SetUp();
+    GetContext().SetSettingInt(kSettingFileFormulas, 0);
+    // A small table: a 1, b 2, 3 in the row below, and a text.
+    Type(1, 0, u"a");
+    Type(1, 1, u"1");
+    Type(2, 0, u"b");
+    Type(2, 1, u"2");
+    Type(3, 1, u"x");
+  }
+  void TearDown() override { GetContext().SetSettingInt(kSettingFileFormulas, 0); }
+  void Check(std::initializer_list<Case> cases, std::u16string_view language) {
+    for (const Case& c : cases) EXPECT_EQ(Narrow(Show(c.input, language)), Narrow(c.shown)) << Narrow(c.input);
+  }
+};
+
+// What Quadrell's language rejects reads in the file language; what it reads keeps its meaning.
+TEST_F(TypedFormulaTest, WhatTheOwnLanguageRejectsComputesAsInFiles) {
+  Check(
+      {
+          {u"=VLOOKUP(\"b\",A1:B2,2,FALSE)", u"2"},
+          {u"=VLOOKUP(\"c\",A1:B2,2,FALSE)", u"#N/A"},
+          {u"=HLOOKUP(\"a\",A1:B2,2,FALSE)", u"b"},
+          {u"=COUNT(A1:B3)+VLOOKUP(\"a\",A1:B2,2,FALSE)", u"3"},  // one formula, one meaning: COUNT counts numbers
+          {u"=MATCH(\"b\",A1:A2,0)", u"2"},
+          {u"=COUNT(A1:B3)", u"6"},  // Quadrell's COUNT still counts cells
+          {u"=1/0", u"+Infinity"},
+          {u"=NOSUCH(1)", u"Syntax Error"},
+          {u"=VLOOKUP(\"b\",A1:B2,2,FALSE,1)", u"Syntax Error"},
+      },
+      u"en");
+}
+
+TEST_F(TypedFormulaTest, GermanNamesSeparatorAndDecimalComma) {
+  Check(
+      {
+          {u"=SVERWEIS(\"b\";A1:B2;2;FALSCH)", u"2"},
+          {u"=sverweis(\"b\";A1:B2;2;0)", u"2"},
+          {u"=WVERWEIS(\"a\";A1:B2;2;FALSCH)", u"b"},
+          {u"=VERGLEICH(\"b\";A1:A2;0)", u"2"},
+          {u"=WENNFEHLER(SVERWEIS(\"c\";A1:B2;2;FALSCH);2,5)", u"2,5"},
+          {u"=VERKETTEN(\"a\";\"b\";\"c\")", u"abc"},  // the name other programs give CONCATENATE
+          {u"=ANZAHL(A1:B3)+SVERWEIS(\"a\";A1:B2;2;FALSCH)", u"3"},
+          {u"=MITTELWERT(B1:B2)", u"1,5"},
+          // Names of the other language stay unknown, as in Quadrell's own language.
+          {u"=VLOOKUP(\"b\";A1:B2;2;FALSE)", u"Syntax Error"},
+          {u"=COUNT(A1:B3)", u"Syntax Error"},
+      },
+      u"de");
+}
+
+// The formula reads as typed in either language, is written to files with the
+// file's names, and typing what is shown gives the same formula again.
+TEST_F(TypedFormulaTest, ShownAndSavedAsTheFileLanguageInTheUsersLanguage) {
+  Cell* cell = At(5, 3);
+  cell->SetInput(u"=WENN(SVERWEIS(\"b\";$A$1:B2;2;FALSCH)>1;1,5;WAHR)", u"de");
+  EXPECT_EQ(cell->GetText(), u"1,5");
+  host.language = u"de";
+  EXPECT_EQ(cell->GetInput(), u"=WENN(SVERWEIS(\"b\";$A$1:B2;2;FALSCH)>1;1,5;WAHR)");
+  host.language = u"en";
+  EXPECT_EQ(cell->GetInput(), u"=IF(VLOOKUP(\"b\",$A$1:B2,2,FALSE)>1,1.5,TRUE)");
+  EXPECT_EQ(cell->GetFileFormulaText(), u"=IF(VLOOKUP(\"b\",$A$1:B2,2,FALSE)>1,1.5,TRUE)");
+
+  for (std::u16string_view language : {u"en", u"de"}) {
+    host.language = language;
+    std::u16string input = cell->GetInput();
+    cell->SetInput(input);
+    EXPECT_EQ(cell->GetInput(), input);
+    EXPECT_EQ(cell->GetText(), language == u"de" ? u"1,5" : u"1,5");
+  }
+  host.language = u"en";
+
+  // A copy one row down moves the relative references and keeps the meaning.
+  Cell* copy = At(6, 3);
+  copy->CopyFrom(cell, 0, 1);
+  EXPECT_EQ(copy->GetInput(), u"=IF(VLOOKUP(\"b\",$A$1:B3,2,FALSE)>1,1.5,TRUE)");
+  EXPECT_EQ(copy->GetText(), u"1,5");
+}
+
+// The setting: every typed formula takes the file meaning, where the file
+// language reads it; switching reads the typed formulas of a workbook again,
+// and formulas read from files keep theirs.
+TEST_F(TypedFormulaTest, TheSettingGivesEveryTypedFormulaTheFileMeaning) {
+  Cell* count = At(5, 3);
+  count->SetInput(u"=COUNT(A1:B3)", u"en");
+  Cell* divide = At(6, 3);
+  divide->SetInput(u"=1/0", u"en");
+  Cell* own = At(7, 3);
+  own->SetInput(u"=ADD(1,2)", u"en");  // only Quadrell's language has it
+  Cell* fromFile = At(8, 3);
+  fromFile->SetFileFormula(u"=COUNT(A1:B3)", nullptr);
+  Cell* criteria = At(9, 3);
+  criteria->SetInput(u"=COUNTIF(B1:B2,\">1\")", u"en");
+  Cell* nearest = At(10, 3);
+  nearest->SetInput(u"=VLOOKUP(1.5,B1:B2,1)", u"en");  // exact here, the nearest below in files
+  std::u16string ownNearest = nearest->GetText();
+  EXPECT_NE(ownNearest, u"1");
+  EXPECT_EQ(count->GetText(), u"6");
+  EXPECT_EQ(divide->GetText(), u"+Infinity");
+  EXPECT_EQ(fromFile->GetText(), u"2");
+
+  GetContext().SetSettingInt(kSettingFileFormulas, 1);
+  EXPECT_EQ(RecompileTypedFormulas(workbook), 5);
+  EXPECT_EQ(count->GetText(), u"2");
+  EXPECT_EQ(divide->GetText(), u"#DIV/0!");
+  EXPECT_EQ(own->GetText(), u"3");
+  EXPECT_EQ(criteria->GetText(), u"1");
+  EXPECT_EQ(nearest->GetText(), u"1");
+  EXPECT_EQ(fromFile->GetText(), u"2");
+  EXPECT_EQ(count->GetInput(), u"=COUNT(A1:B3)");
+  EXPECT_EQ(Show(u"=ZÄHLENWENN(B1:B2;\">1\")", u"de"), u"1");
+
+  GetContext().SetSettingInt(kSettingFileFormulas, 0);
+  RecompileTypedFormulas(workbook);
+  EXPECT_EQ(count->GetText(), u"6");
+  EXPECT_EQ(divide->GetText(), u"+Infinity");
+  EXPECT_EQ(nearest->GetText(), ownNearest);
+  EXPECT_EQ(fromFile->GetText(), u"2");
+}
+
+TEST(TypedFormulaTextTest, GermanTextAndFileTextTranslateBothWays) {
+  const struct {
+    const char16_t* german;
+    const char16_t* file;
+  } cases[] = {
+      {u"=SVERWEIS(A1;B1:C9;2;FALSCH)", u"=VLOOKUP(A1,B1:C9,2,FALSE)"},
+      {u"=RMZ(0,05/12;60;10000)", u"=PMT(0.05/12,60,10000)"},
+      {u"=TEXTVERKETTEN(\"; \";WAHR;A1:A3)", u"=TEXTJOIN(\"; \",TRUE,A1:A3)"},
+      {u"=XVERWEIS(1;'Mein Blatt'!A1:A9;B1:B9;#NV)", u"=XLOOKUP(1,'Mein Blatt'!A1:A9,B1:B9,#N/A)"},
+      {u"=SUMME({1;2|3;4})*1,5E+3", u"=SUM({1,2;3,4})*1.5E+3"},
+      {u"=ZÄHLENWENNS(A:A;\">1,5\";Tabelle1!B:B;\"x\")", u"=COUNTIFS(A:A,\">1,5\",Tabelle1!B:B,\"x\")"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Narrow(TypedToFileText(c.german, u"de")), Narrow(c.file));
+    EXPECT_EQ(Narrow(FileToTypedText(c.file, u"de")), Narrow(c.german));
+  }
+  EXPECT_EQ(FileToTypedText(u"_xlfn.XLOOKUP(1,A1:A2,B1:B2)", u"en"), u"XLOOKUP(1,A1:A2,B1:B2)");
+  EXPECT_EQ(FileToTypedText(u"_xlfn._xlws.SORT(A1:A2)", u"de"), u"SORTIEREN(A1:A2)");
+  // A name of the other language is no German name.
+  EXPECT_EQ(TypedToFileText(u"=VLOOKUP(A1;B1:C9;2)", u"de"), u"");
+}
+
+// Functions beyond Quadrell's own carry the German names users know.
+TEST(TypedFormulaNamesTest, RegisteredFileFunctionsHaveTheirGermanNames) {
+  const FunctionRegistry& registry = FunctionRegistry::Get();
+  for (auto [english, german] : {std::pair{u"SUMIFS", u"SUMMEWENNS"}, {u"MATCH", u"VERGLEICH"},
+                                 {u"AVERAGEIF", u"MITTELWERTWENN"}, {u"ISBLANK", u"ISTLEER"}}) {
+    const FunctionEntry* entry = registry.Find(english, u"en");
+    ASSERT_NE(entry, nullptr) << Narrow(english);
+    EXPECT_EQ(entry->german, german);
+  }
+  // Quadrell's own functions keep theirs.
+  EXPECT_EQ(registry.Find(u"CONCATENATE", u"en")->german, u"VERBINDEN");
+}
+
+}  // namespace
+}  // namespace quadrell
