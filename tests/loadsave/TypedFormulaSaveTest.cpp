@@ -24,7 +24,9 @@ TEST(TypedFormulaSaveTest, FileMeaningFormulasAreWrittenWithTheFileNames) {
   auto reader = PackageReader::OpenMemory(saved);
   ASSERT_TRUE(reader);
   while (reader->Next()) {
-    if (reader->Name() == "xl/worksheets/sheet1.xml") ASSERT_TRUE(reader->Read(sheetXml));
+    if (reader->Name() == "xl/worksheets/sheet1.xml") {
+      ASSERT_TRUE(reader->Read(sheetXml));
+    }
   }
   test::SavedCell first = test::FindSavedCell(sheetXml, "C1");
   EXPECT_EQ(test::XmlUnescaped(first.formula), "VLOOKUP(\"b\",A1:B2,2,FALSE)*1.5");
