@@ -46,8 +46,6 @@ constexpr Translation kReadings[] = {
     {u"VLOOKUP", -1, u"VLOOKUP.X($0)"},
     {u"HLOOKUP", -1, u"HLOOKUP.X($0)"},
     {u"INDEX", -1, u"INDEX.X($0)"},
-    {u"MROUND", 2, u"ROUND($1/$2,0)*$2"},
-    {u"CONCAT", -1, u"JOIN(\"\",$0)"},
     {u"UPPER", 1, u"UPPER.X($0)"},
     {u"LOWER", 1, u"LOWER.X($0)"},
     {u"CHAR", 1, u"CHAR.X($0)"},
