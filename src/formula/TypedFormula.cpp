@@ -72,6 +72,19 @@ std::u16string_view TranslateError(std::u16string_view text, size_t i, bool toGe
   return {};
 }
 
+// Appends the error value written at i, given in the other language (the
+// "#" alone when it begins none); the position after what was read.
+size_t AppendError(std::u16string& out, std::u16string_view text, size_t i, bool toGerman) {
+  size_t length = 0;
+  std::u16string_view translated = TranslateError(text, i, toGerman, length);
+  if (length == 0) {
+    out += text[i];
+    return i + 1;
+  }
+  out += translated;
+  return i + length;
+}
+
 size_t SkipSpaces(std::u16string_view text, size_t k) {
   while (k < text.size() && text[k] == u' ') ++k;
   return k;
@@ -130,15 +143,7 @@ std::u16string TypedToFileText(std::u16string_view text, std::u16string_view lan
       out.append(text.substr(i, end - i));
       i = end;
     } else if (c == u'#') {
-      size_t length = 0;
-      std::u16string_view english = TranslateError(text, i, false, length);
-      if (length == 0) {
-        out += c;
-        ++i;
-      } else {
-        out += english;
-        i += length;
-      }
+      i = AppendError(out, text, i, false);
     } else if (IsDigit(c)) {
       // The decimal comma becomes the file's point: 1,5 is 1.5.
       size_t end = NumberEnd(text, i, u',');
@@ -193,15 +198,7 @@ std::u16string FileToTypedText(std::u16string_view text, std::u16string_view lan
       out.append(text.substr(i, end - i));
       i = end;
     } else if (c == u'#' && german) {
-      size_t length = 0;
-      std::u16string_view translated = TranslateError(text, i, true, length);
-      if (length == 0) {
-        out += c;
-        ++i;
-      } else {
-        out += translated;
-        i += length;
-      }
+      i = AppendError(out, text, i, true);
     } else if (IsDigit(c)) {
       size_t end = NumberEnd(text, i, u'.');
       for (size_t k = i; k < end; ++k) out += german && text[k] == u'.' ? u',' : text[k];
