@@ -11,6 +11,8 @@ set(ENTRIES
   "libpng|libpng, Copyright (c) 1995-2022 The PNG Reference Library Authors and others, licensed under the PNG Reference Library License version 2.|libpng16-16*"
   "libjpeg|libjpeg-turbo, Copyright (C) 1991-2020 Thomas G. Lane, Guido Vollbeding, D. R. Commander and others, licensed under the IJG licence, the modified 3-clause BSD licence and the zlib licence.|libjpeg62-turbo*|libjpeg-turbo*"
   "libtiff|libtiff, Copyright (c) 1988-1997 Sam Leffler, Copyright (c) 1991-1997 Silicon Graphics, Inc., licensed under the libtiff (Hylafax) licence.|libtiff6*|libtiff5*"
+  "Boost.Math|Boost.Math, Copyright John Maddock, Paul A. Bristow, Christopher Kormanyos, Nikhar Agrawal and others, licensed under the Boost Software License 1.0.|libboost1.74-dev|libboost-math1.74-dev"
+  "PCRE2|PCRE2, Copyright (c) 1997-2022 University of Cambridge, licensed under the 3-clause BSD licence with the PCRE2 exception.|libpcre2-16-0*"
   "Tango icons|The Tango Desktop Project icons are in the public domain.|tango-icon-theme")
 get_filename_component(outdir "${OUTPUT}" DIRECTORY)
 set(body "// Generated at build time from LICENSE and /usr/share/doc/*/copyright; do not edit.\n#include \"shell/dialogs/LicenceTexts.h\"\n\nnamespace quadrell {\nnamespace {\n")

@@ -224,7 +224,7 @@ TEST_F(SettingsWindowTest, TheAboutWindowShowsEveryLicenceInATabAndClosesWithRet
   QStringList names;
   for (int k = 0; k < tabs->count(); ++k) names << tabs->tabText(k);
   EXPECT_EQ(names, (QStringList{"Quadrell", "Qt", "expat XML parser", "libarchive", "zlib", "SQLite", "libpng",
-                                "libjpeg", "libtiff", "Tango icons"}));
+                                "libjpeg", "libtiff", "Boost.Math", "PCRE2", "Tango icons"}));
   auto textOf = [&](int k) { return tabs->widget(k)->findChild<QPlainTextEdit*>()->toPlainText(); };
   EXPECT_TRUE(textOf(0).contains("Copyright (c) 2026 The Quadrell developers"));
   EXPECT_TRUE(textOf(0).contains("WITHOUT WARRANTY"));
