@@ -611,6 +611,9 @@ class Parser {
       DefinedNames& names = book->GetDefinedNames();
       name = qualifier ? names.FindInScope(t, qualifier) : names.Find(t, sheet_);
     }
+    if (!name && !qualifier && language_ == u"xlsx") {
+      if (std::unique_ptr<FormulaNode> table = TableReference::ParseBare(t, sheet_)) return table;
+    }
     if (!name) return FormulaReference::Name(std::u16string(t), qualifier, nullptr);
     std::unique_ptr<FormulaNode> definition;
     // Names defined through each other end somewhere; a circle of them does not.
