@@ -166,7 +166,8 @@ TEST(TypedFormulaTextTest, GermanTextAndFileTextTranslateBothWays) {
 TEST(TypedFormulaNamesTest, RegisteredFileFunctionsHaveTheirGermanNames) {
   const FunctionRegistry& registry = FunctionRegistry::Get();
   for (auto [english, german] : {std::pair{u"SUMIFS", u"SUMMEWENNS"}, {u"MATCH", u"VERGLEICH"},
-                                 {u"AVERAGEIF", u"MITTELWERTWENN"}, {u"ISBLANK", u"ISTLEER"}}) {
+                                 {u"AVERAGEIF", u"MITTELWERTWENN"}, {u"ISBLANK", u"ISTLEER"},
+                                 {u"STDEV.S", u"STABW.S"}, {u"LINEST", u"RGP"}, {u"DSUM", u"DBSUMME"}}) {
     const FunctionEntry* entry = registry.Find(english, u"en");
     ASSERT_NE(entry, nullptr) << Narrow(english);
     EXPECT_EQ(entry->german, german);
