@@ -229,5 +229,27 @@ TEST(FileStatisticsConformance, LeastSquares) {
       Inputs());
 }
 
+// Whole columns are read over their filled cells; an array of k gives an array.
+TEST(FileStatisticsConformance, WholeColumnsAndArraysOfK) {
+  CheckFileCases(
+      {
+          {"AVERAGE(A:A)", "n:5"},
+          {"MEDIAN(A:A)", "n:4.5"},
+          {"LARGE(A:A,1)", "n:9"},
+          {"_xlfn.STDEV.S(A:A)", "n:2.1380899352994"},
+          {"COUNTBLANK(B:B)", "n:1048570"},
+          {"COUNTA(B:B)", "n:6"},
+          {"COUNT(B:B)", "n:3"},  // 3, 1 and 10 (Gnumeric and the format)
+          {"_xlfn.MAXIFS(A:A,F:F,&quot;a&quot;)", "n:5"},
+          {"CORREL(C:C,D:D)", "n:0.999104932480818"},
+          // Each k of the array (LibreOffice and the format).
+          {"SUM(LARGE(A1:A8,{1,2}))", "n:16"},
+          {"INDEX(SMALL(A1:A8,{1,2,3}),1,3)", "n:4"},
+          {"LARGE(A1:A8,{1,2})", "n:9"},
+          {"SMALL(A1:A8,0)", "e:#NUM!"},
+      },
+      Inputs());
+}
+
 }  // namespace
 }  // namespace quadrell::test

@@ -5,6 +5,7 @@
 #include "formula/FormulaRange.h"
 #include "formula/functions/CellSource.h"
 #include "formula/functions/FileMeaningSupport.h"
+#include "model/Range.h"
 
 namespace quadrell::fn {
 
@@ -54,6 +55,12 @@ ValueGrid ReadGrid(FormulaNode* node) {
       return g;
     }
     ReadSource(CellSource(range->Block()), g);
+    if (range->IsLines()) {
+      // Whole columns or rows are read over the used area; their size is the whole grid's.
+      const Range* lines = range->GetRange();
+      g.columns = lines->GetLastColumn() - lines->GetFirstColumn() + 1;
+      g.rows = lines->GetLastRow() - lines->GetFirstRow() + 1;
+    }
     return g;
   }
   std::unique_ptr<Matrix> m = node->Evaluate();
