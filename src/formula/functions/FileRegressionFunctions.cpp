@@ -235,8 +235,13 @@ struct Fit {
   bool fValid = true, statsValid = true;
 };
 
+// Fits costing more than this many steps (observations times variables
+// squared) are refused with #NUM! rather than holding up the sheet.
+constexpr double kMaxFitWork = 4e8;
+
 bool Solve(const Observations& o, bool constant, Fit& fit) {
   size_t n = o.y.size(), k = o.x.size();
+  if (static_cast<double>(n) * static_cast<double>(k) * static_cast<double>(k) > kMaxFitWork) return false;
   fit.constant = constant;
   std::vector<double> meanX(k, 0);
   double meanY = 0;
