@@ -67,6 +67,9 @@ TEST(FileStatisticsConformance, WhatCounts) {
           {"_xlfn.MAXIFS(A1:A6,F1:F5,&quot;a&quot;)", "e:#VALUE!"},
           {"AVERAGEIFS(D1:D6,F1:F6,&quot;a&quot;,C1:C6,&quot;&lt;5&quot;)", "n:4.15"},
           {"STANDARDIZE(&quot;x&quot;,1,1)", "e:#VALUE!"},
+          // Dates count as the file's day numbers.
+          {"MAXA(DATE(2024,1,15),1)", "n:45306"},
+          {"_xlfn.PERCENTILE.INC(DATE(1900,1,1),0)", "n:1"},
       },
       Inputs());
 }

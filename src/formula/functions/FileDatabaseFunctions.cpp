@@ -133,7 +133,7 @@ const Value* FieldNumbers(const Database& db, std::vector<double>& out) {
   for (int32_t r : db.records) {
     const Value* v = db.list.At(db.field, r);
     if (IsErrorValue(v)) return v;
-    if (v->IsNumeric() && !v->IsBoolean()) out.push_back(v->Number());
+    if (v->IsNumeric() && !v->IsBoolean()) out.push_back(FileValueNumber(v));
   }
   return nullptr;
 }

@@ -36,8 +36,8 @@ const Value* Pairs(FormulaFunction& call, size_t yIndex, size_t xIndex, std::vec
     if (IsErrorValue(a)) return a;
     if (IsErrorValue(b)) return b;
     if (IsPlainNumber(a) && IsPlainNumber(b)) {
-      ys.push_back(a->Number());
-      xs.push_back(b->Number());
+      ys.push_back(FileValueNumber(a));
+      xs.push_back(FileValueNumber(b));
     }
     return nullptr;
   };
@@ -149,9 +149,9 @@ const Value* AllNumbers(const ValueGrid& g, std::vector<double>& out, std::vecto
       if (IsErrorValue(v)) return v;
       double x = 0;
       if (g.typed) {
-        if (const Value* e = FileNumber(v, x)) return e;
+        if (const Value* e = fn::FileNumber(v, x)) return e;
       } else if (IsPlainNumber(v)) {
-        x = v->Number();
+        x = FileValueNumber(v);
       } else {
         return NewError(kErrorValue);
       }

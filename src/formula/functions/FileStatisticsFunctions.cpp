@@ -128,7 +128,7 @@ std::unique_ptr<Matrix> ExtremeIfs(FormulaFunction& call, bool largest) {
       if (!match) continue;
       if (IsErrorValue(v)) return SingleValue(v);
       if (!v->IsNumeric() || v->IsBoolean()) continue;
-      double x = v->Number();
+      double x = FileValueNumber(v);
       if (!any || (largest ? x > best : x < best)) best = x;
       any = true;
     }

@@ -5,7 +5,9 @@
 #include "formula/FormulaRange.h"
 #include "formula/functions/CellSource.h"
 #include "formula/functions/FileMeaningSupport.h"
+#include "formula/FileValues.h"
 #include "model/Range.h"
+#include "value/Date.h"
 
 namespace quadrell::fn {
 
@@ -84,11 +86,11 @@ const Value* AddNumbers(const ValueGrid& g, Counting counting, std::vector<doubl
     if (IsErrorValue(v)) return v;
     if (g.typed) {
       if (v->IsNumeric()) {
-        out.push_back(v->Number());
+        out.push_back(FileValueNumber(v));
         continue;
       }
       double x = 0;
-      if (const Value* e = FileNumber(v, x)) return e;
+      if (const Value* e = fn::FileNumber(v, x)) return e;
       out.push_back(x);
       continue;
     }
@@ -96,7 +98,7 @@ const Value* AddNumbers(const ValueGrid& g, Counting counting, std::vector<doubl
     if (kind == ValueKind::Empty) continue;
     if (v->IsNumeric()) {
       if (!v->IsBoolean()) {
-        out.push_back(v->Number());
+        out.push_back(FileValueNumber(v));
       } else if (counting == Counting::kAll) {
         out.push_back(v->Number() != 0 ? 1 : 0);
       }
@@ -128,6 +130,10 @@ const Value* CollectFileNumbers(FormulaFunction& call, size_t first, size_t end,
 const Value* ArrayNumbers(FormulaNode* node, std::vector<double>& out) {
   ValueGrid g = ReadGrid(node);
   return AddNumbers(g, Counting::kNumbers, out);
+}
+
+double FileValueNumber(const Value* v) {
+  return IsCalendarDate(v) ? FileSerialFromSerial(v->Number(), false) : v->Number();
 }
 
 double Mean(const std::vector<double>& xs) {

@@ -50,6 +50,9 @@ const Value* CollectFileNumbers(FormulaFunction& call, size_t first, size_t end,
 // only; a single typed value counts as for CollectFileNumbers).
 const Value* ArrayNumbers(FormulaNode* node, std::vector<double>& out);
 
+// The number a value stands for in a file's formula: a date is the file's day serial.
+double FileValueNumber(const Value* v);
+
 // Mean and sum of squared deviations, summed in two passes for accuracy.
 double Mean(const std::vector<double>& xs);
 double SquaredDeviations(const std::vector<double>& xs);

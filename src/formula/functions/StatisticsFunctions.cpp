@@ -327,7 +327,7 @@ std::unique_ptr<Matrix> Kth(FormulaFunction& call, bool largest) {
   std::sort(xs.begin(), xs.end());
   auto pick = [&](const Value* v) -> const Value* {
     double k = 0;
-    if (const Value* e = FileNumber(v ? v : EmptyValue(), k)) return e;
+    if (const Value* e = fn::FileNumber(v ? v : EmptyValue(), k)) return e;
     double kk = std::ceil(k);
     if (xs.empty() || kk < 1 || kk > static_cast<double>(xs.size())) return NewError(kErrorNum);
     size_t i = static_cast<size_t>(kk) - 1;
