@@ -51,6 +51,10 @@ TEST(FileDatabaseConformance, CriteriaAndFields) {
           {"DCOUNTA(A1:C5,&quot;Score&quot;,G1:G2)", "n:3"},
           {"DCOUNT(A1:C5,&quot;Name&quot;,I1:I2)", "n:0"},
           {"DCOUNTA(A1:C5,&quot;Score&quot;,I1:I2)", "n:4"},
+          // Whole columns: the empty rows below a criteria label select every record.
+          {"DSUM(A1:C5,&quot;Age&quot;,I:I)", "n:140"},
+          {"DSUM(A:C,&quot;Age&quot;,G1:G2)", "n:120"},
+          {"DCOUNTA(A:C,&quot;Name&quot;,Q1:Q2)", "n:2"},
       },
       Inputs());
 }

@@ -103,7 +103,7 @@ const Value* Select(FormulaFunction& call, bool fieldOptional, Database& db) {
   }
   // Rows of conditions; a row without any matches every record.
   std::vector<std::vector<std::pair<int32_t, DatabaseCondition>>> rows;
-  for (int32_t r = 1; r < criteria.rows; ++r) {
+  for (int32_t r = 1; r < criteria.usedRows; ++r) {
     std::vector<std::pair<int32_t, DatabaseCondition>> row;
     for (int32_t c = 0; c < criteria.columns; ++c) {
       const Value* v = criteria.At(c, r);
@@ -113,7 +113,9 @@ const Value* Select(FormulaFunction& call, bool fieldOptional, Database& db) {
     }
     rows.push_back(std::move(row));
   }
-  bool all = rows.empty();  // labels alone select every record
+  // Labels alone select every record, as does a row of nothing (past the
+  // used part of a whole column every row is one).
+  bool all = rows.empty() || criteria.rows > std::max(criteria.usedRows, 1);
   for (const auto& row : rows) all = all || row.empty();
   // Records past the list's used part are empty and take no part.
   for (int32_t r = 1; r < db.list.usedRows; ++r) {
