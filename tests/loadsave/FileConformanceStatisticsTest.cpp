@@ -70,6 +70,9 @@ TEST(FileStatisticsConformance, WhatCounts) {
           // Dates count as the file's day numbers.
           {"MAXA(DATE(2024,1,15),1)", "n:45306"},
           {"_xlfn.PERCENTILE.INC(DATE(1900,1,1),0)", "n:1"},
+          {"_xlfn.PERCENTRANK.INC(DATE(2024,1,15)+{0,1,2},DATE(2024,1,16))", "n:0.5"},
+          {"FORECAST(DATE(2024,1,17),{1,2},DATE(2024,1,15)+{0,1})", "n:3"},
+          {"RANK(DATE(2024,1,16),DATE(2024,1,15)+{0,1,2})", "n:2"},
       },
       Inputs());
 }

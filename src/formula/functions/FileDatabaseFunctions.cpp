@@ -215,7 +215,8 @@ std::unique_ptr<Matrix> DGet(FormulaFunction& call) {
   if (db.records.empty()) return ErrorResult(kErrorValue);
   if (db.records.size() > 1) return ErrorResult(kErrorNum);
   const Value* v = db.list.At(db.field, db.records[0]);
-  return SingleValue(v);
+  // An empty cell gives 0, as a reference to it does.
+  return v->Kind() == ValueKind::Empty ? Number(0) : SingleValue(v);
 }
 
 const FunctionDefinition kFileDatabase[] = {

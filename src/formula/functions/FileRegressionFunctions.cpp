@@ -124,7 +124,7 @@ std::unique_ptr<Matrix> Steyx(FormulaFunction& call) {
 
 std::unique_ptr<Matrix> Forecast(FormulaFunction& call) {
   double x = 0;
-  if (const Value* e = ArgFileNumber(call, 0, x)) return SingleValue(e);
+  if (const Value* e = ArgStatNumber(call, 0, x)) return SingleValue(e);
   PAIRS(m, 1, 2);
   if (m.sxx == 0) return ErrorResult(kErrorDiv0);
   double slope = m.sxy / m.sxx;
@@ -148,10 +148,10 @@ const Value* AllNumbers(const ValueGrid& g, std::vector<double>& out, std::vecto
       const Value* v = g.At(c, r);
       if (IsErrorValue(v)) return v;
       double x = 0;
-      if (g.typed) {
-        if (const Value* e = fn::FileNumber(v, x)) return e;
-      } else if (IsPlainNumber(v)) {
+      if (IsPlainNumber(v) || (g.typed && v->IsNumeric())) {
         x = FileValueNumber(v);
+      } else if (g.typed) {
+        if (const Value* e = fn::FileNumber(v, x)) return e;
       } else {
         return NewError(kErrorValue);
       }
@@ -237,7 +237,7 @@ struct Fit {
 
 // Fits costing more than this many steps (observations times variables
 // squared) are refused with #NUM! rather than holding up the sheet.
-constexpr double kMaxFitWork = 4e8;
+constexpr double kMaxFitWork = 1e8;
 
 bool Solve(const Observations& o, bool constant, Fit& fit) {
   size_t n = o.y.size(), k = o.x.size();

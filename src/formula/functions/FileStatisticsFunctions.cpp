@@ -44,7 +44,7 @@ std::unique_ptr<Matrix> Column(const std::vector<double>& xs) {
 
 #define NUMBER(x, index)                                                     \
   double x = 0;                                                              \
-  if (const Value* e_ = ArgFileNumber(call, index, x)) return SingleValue(e_);
+  if (const Value* e_ = ArgStatNumber(call, index, x)) return SingleValue(e_);
 
 // ---- Means and extremes ----
 

@@ -136,6 +136,15 @@ double FileValueNumber(const Value* v) {
   return IsCalendarDate(v) ? FileSerialFromSerial(v->Number(), false) : v->Number();
 }
 
+const Value* ArgStatNumber(FormulaFunction& call, size_t i, double& out) {
+  const Value* v = ArgValue(call, i);
+  if (v->IsNumeric()) {
+    out = FileValueNumber(v);
+    return nullptr;
+  }
+  return fn::FileNumber(v, out);
+}
+
 double Mean(const std::vector<double>& xs) {
   double s = 0;
   for (double x : xs) s += x;

@@ -53,6 +53,10 @@ const Value* ArrayNumbers(FormulaNode* node, std::vector<double>& out);
 // The number a value stands for in a file's formula: a date is the file's day serial.
 double FileValueNumber(const Value* v);
 
+// A number argument (absent: 0); dates as the file's day numbers. The error
+// to give when it is none, else null.
+const Value* ArgStatNumber(FormulaFunction& call, size_t i, double& out);
+
 // Mean and sum of squared deviations, summed in two passes for accuracy.
 double Mean(const std::vector<double>& xs);
 double SquaredDeviations(const std::vector<double>& xs);

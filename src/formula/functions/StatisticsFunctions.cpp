@@ -345,8 +345,13 @@ std::unique_ptr<Matrix> Large(FormulaFunction& call) { return Kth(call, true); }
 std::unique_ptr<Matrix> Small(FormulaFunction& call) { return Kth(call, false); }
 
 std::unique_ptr<Matrix> Rank(FormulaFunction& call) {
-  NUMBER_ARG(x, 0);
-  Grid g = GridOf(call.Argument(1));
+  double x = 0;
+  if (const Value* e = ArgStatNumber(call, 0, x)) return SingleValue(e);
+  std::vector<double> ys;
+  {
+    ArrayEvaluationScope arrays;
+    if (const Value* e = ArrayNumbers(call.Argument(1), ys)) return SingleValue(e);
+  }
   double ascending = 0;
   if (call.Argument(2)) {
     NUMBER_ARG(order, 2);
@@ -354,10 +359,7 @@ std::unique_ptr<Matrix> Rank(FormulaFunction& call) {
   }
   int64_t rank = 1;
   bool found = false;
-  for (const Value* v : g.values) {
-    if (IsErrorValue(v)) return SingleValue(v);
-    if (!v->IsNumeric() || v->IsBoolean()) continue;
-    double y = v->Number();
+  for (double y : ys) {
     if (y == x) found = true;
     if (ascending != 0 ? y < x : y > x) ++rank;
   }
