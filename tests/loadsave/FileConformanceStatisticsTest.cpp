@@ -253,6 +253,15 @@ TEST(FileStatisticsConformance, WholeColumnsAndArraysOfK) {
           {"INDEX(SMALL(A1:A8,{1,2,3}),1,3)", "n:4"},
           {"LARGE(A1:A8,{1,2})", "n:9"},
           {"SMALL(A1:A8,0)", "e:#NUM!"},
+          // Array arguments compute position by position; a list of numbers
+          // takes a plain formula's single value, and these rows lie below A1:A8.
+          {"LARGE(A1:A8*2,1)", "n:18"},
+          {"CORREL(C1:C6*2,D1:D6)", "n:0.999104932480818"},
+          {"INDEX(FREQUENCY(A1:A8*2,{8}),1,1)", "n:4"},
+          {"INDEX(LINEST(D1:D6*2,C1:C6),1,1)", "n:4.04"},
+          {"INDEX(LINEST(D1:D6,C1:C6^{1,2}),1,1)", "n:0.0267857142857143"},
+          {"MEDIAN(A1:A8*2)", "e:#VALUE!"},
+          {"AVERAGEA(A1:A8*2)", "e:#VALUE!"},
       },
       Inputs());
 }
