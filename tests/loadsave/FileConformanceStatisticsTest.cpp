@@ -66,6 +66,9 @@ TEST(FileStatisticsConformance, WhatCounts) {
           {"_xlfn.MAXIFS(A1:A6,F1:F6,&quot;z&quot;)", "n:0"},
           {"_xlfn.MAXIFS(A1:A6,F1:F5,&quot;a&quot;)", "e:#VALUE!"},
           {"AVERAGEIFS(D1:D6,F1:F6,&quot;a&quot;,C1:C6,&quot;&lt;5&quot;)", "n:4.15"},
+          {"AVERAGEIFS(A1:A8,B1:B8,&quot;&lt;&gt;x&quot;)", "n:5.42857142857143"},  // empty cells differ from x
+          {"AVERAGEIFS(D1:D6,F1:F6,&quot;z&quot;)", "e:#DIV/0!"},
+          {"AVERAGEIFS(D1:D6,F1:F5,&quot;a&quot;)", "e:#VALUE!"},
           {"STANDARDIZE(&quot;x&quot;,1,1)", "e:#VALUE!"},
           // Dates count as the file's day numbers.
           {"MAXA(DATE(2024,1,15),1)", "n:45306"},
