@@ -256,6 +256,9 @@ TEST(FileStatisticsConformance, WholeColumnsAndArraysOfK) {
           {"INDEX(SMALL(A1:A8,{1,2,3}),1,3)", "n:4"},
           {"LARGE(A1:A8,{1,2})", "n:9"},
           {"SMALL(A1:A8,0)", "e:#NUM!"},
+          {"SUM(QUARTILE(A1:A8,{1,3}))", "n:9.5"},
+          {"INDEX(PERCENTILE(A1:A8,{0.3,0.9}),1,2)", "n:7.6"},
+          {"INDEX(_xlfn.QUARTILE.EXC(A1:A8,{1,4}),1,2)", "e:#NUM!"},
           // Array arguments compute position by position; a list of numbers
           // takes a plain formula's single value, and these rows lie below A1:A8.
           {"LARGE(A1:A8*2,1)", "n:18"},

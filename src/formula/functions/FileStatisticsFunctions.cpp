@@ -287,25 +287,61 @@ double Interpolated(const std::vector<double>& sorted, double h) {
   return sorted[low] + fraction * (sorted[low + 1] - sorted[low]);
 }
 
-// PERCENTILE.INC (inclusive) and PERCENTILE.EXC of k in [0, 1].
-std::unique_ptr<Matrix> PercentileOf(std::vector<double>& xs, double k, bool exclusive) {
-  if (xs.empty()) return ErrorResult(kErrorNum);
-  std::sort(xs.begin(), xs.end());
+const Value* NumberValue(double x) { return std::isfinite(x) ? NewNumber(x) : NewError(kErrorNum); }
+
+// The number argument i through f: one number, or an array of them giving
+// the array of results (QUARTILE(A1:A9,{1,2,3})).
+template <typename F>
+std::unique_ptr<Matrix> EachNumber(FormulaFunction& call, size_t i, F&& f) {
+  FormulaNode* node = call.Argument(i);
+  bool reference = !node || node->Kind() == FormulaNodeKind::Range || node->Kind() == FormulaNodeKind::Value ||
+                   node->Kind() == FormulaNodeKind::Reference;
+  if (reference) {
+    double x = 0;
+    if (const Value* e = ArgStatNumber(call, i, x)) return SingleValue(e);
+    return SingleValue(f(x));
+  }
+  std::unique_ptr<Matrix> m;
+  {
+    ArrayEvaluationScope arrays;
+    m = node->Evaluate();
+  }
+  auto one = [&](const Value* v) -> const Value* {
+    if (!v) v = EmptyValue();
+    double x = 0;
+    if (v->IsNumeric()) {
+      x = FileValueNumber(v);
+    } else if (const Value* e = fn::FileNumber(v, x)) {
+      return e;
+    }
+    return f(x);
+  };
+  if (m->Columns() == 1 && m->Rows() == 1) return SingleValue(one(m->GetAt(0, 0)));
+  auto result = std::make_unique<ArrayMatrix>(m->Columns(), m->Rows());
+  for (int32_t c = 0; c < m->Columns(); ++c) {
+    for (int32_t r = 0; r < m->Rows(); ++r) result->SetAt(c, r, one(m->GetAt(c, r)));
+  }
+  return result;
+}
+
+// PERCENTILE.INC (inclusive) and PERCENTILE.EXC of k in [0, 1] of sorted numbers.
+const Value* PercentileOf(const std::vector<double>& xs, double k, bool exclusive) {
+  if (xs.empty()) return NewError(kErrorNum);
   double n = static_cast<double>(xs.size());
   if (!exclusive) {
-    if (k < 0 || k > 1) return ErrorResult(kErrorNum);
-    return Number(Interpolated(xs, k * (n - 1)));
+    if (k < 0 || k > 1) return NewError(kErrorNum);
+    return NumberValue(Interpolated(xs, k * (n - 1)));
   }
-  if (k <= 0 || k >= 1) return ErrorResult(kErrorNum);
+  if (k <= 0 || k >= 1) return NewError(kErrorNum);
   double h = k * (n + 1) - 1;
-  if (h < 0 || h > n - 1) return ErrorResult(kErrorNum);
-  return Number(Interpolated(xs, h));
+  if (h < 0 || h > n - 1) return NewError(kErrorNum);
+  return NumberValue(Interpolated(xs, h));
 }
 
 std::unique_ptr<Matrix> Percentile(FormulaFunction& call, bool exclusive) {
   ARRAY(xs, 0);
-  NUMBER(k, 1);
-  return PercentileOf(xs, k, exclusive);
+  std::sort(xs.begin(), xs.end());
+  return EachNumber(call, 1, [&](double k) { return PercentileOf(xs, k, exclusive); });
 }
 
 std::unique_ptr<Matrix> PercentileInc(FormulaFunction& call) { return Percentile(call, false); }
@@ -313,10 +349,12 @@ std::unique_ptr<Matrix> PercentileExc(FormulaFunction& call) { return Percentile
 
 std::unique_ptr<Matrix> Quartile(FormulaFunction& call, bool exclusive) {
   ARRAY(xs, 0);
-  NUMBER(quart, 1);
-  double q = std::trunc(quart);
-  if (exclusive ? (q < 1 || q > 3) : (q < 0 || q > 4)) return ErrorResult(kErrorNum);
-  return PercentileOf(xs, q / 4, exclusive);
+  std::sort(xs.begin(), xs.end());
+  return EachNumber(call, 1, [&](double quart) {
+    double q = std::trunc(quart);
+    if (exclusive ? (q < 1 || q > 3) : (q < 0 || q > 4)) return NewError(kErrorNum);
+    return PercentileOf(xs, q / 4, exclusive);
+  });
 }
 
 std::unique_ptr<Matrix> QuartileInc(FormulaFunction& call) { return Quartile(call, false); }
