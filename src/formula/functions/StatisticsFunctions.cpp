@@ -316,7 +316,7 @@ std::unique_ptr<Matrix> Kth(FormulaFunction& call, bool largest) {
   std::vector<double> xs;
   std::unique_ptr<Matrix> ks;
   {
-    // The first argument is an array: LARGE(IF(A1:A9>0,A1:A9),1) works position by position.
+    // The first argument is an array: LARGE(A1:A9*2,1) works position by position.
     ArrayEvaluationScope arrays;
     if (const Value* e = ArrayNumbers(call.Argument(0), xs)) return SingleValue(e);
     FormulaNode* k = call.Argument(1);
