@@ -36,6 +36,16 @@ constexpr const char16_t* kOrder[] = {
     u"IFNA", u"ISERR", u"ERROR.TYPE", u"UPPER.X", u"LOWER.X", u"CHAR.X", u"CODE.X", u"YEAR.X", u"MONTH.X", u"DAY.X",
     u"WEEKDAY.X", u"DATE.X", u"TIME.X",
     u"OFFSET", u"INDIRECT.X",
+    // Statistics, regression and the database functions.
+    u"AVERAGEA", u"MINA", u"MAXA", u"MAXIFS", u"MINIFS", u"GEOMEAN", u"HARMEAN", u"TRIMMEAN", u"MODE", u"MODE.SNGL",
+    u"MODE.MULT", u"STDEV.S", u"STDEV.P", u"STDEVA", u"STDEVP", u"STDEVPA", u"VAR.S", u"VAR.P", u"VARA", u"VARP",
+    u"VARPA", u"DEVSQ", u"AVEDEV", u"KURT", u"SKEW", u"SKEW.P", u"STANDARDIZE", u"RANK.EQ", u"RANK.AVG",
+    u"PERCENTILE", u"PERCENTILE.INC", u"PERCENTILE.EXC", u"QUARTILE", u"QUARTILE.INC", u"QUARTILE.EXC",
+    u"PERCENTRANK", u"PERCENTRANK.INC", u"PERCENTRANK.EXC", u"FREQUENCY",
+    u"CORREL", u"PEARSON", u"COVAR", u"COVARIANCE.P", u"COVARIANCE.S", u"SLOPE", u"INTERCEPT", u"RSQ", u"STEYX",
+    u"FORECAST", u"FORECAST.LINEAR", u"TREND", u"GROWTH", u"LINEST", u"LOGEST",
+    u"DSUM", u"DAVERAGE", u"DCOUNT", u"DCOUNTA", u"DGET", u"DMAX", u"DMIN", u"DPRODUCT", u"DSTDEV", u"DSTDEVP",
+    u"DVAR", u"DVARP",
 };
 
 const char* HintKey(char letter) {
@@ -62,7 +72,8 @@ FunctionRegistry::FunctionRegistry() {
   std::unordered_map<std::u16string_view, FunctionDefinition> byName;
   for (auto family : {OperatorFunctions(), MathFunctions(), EngineeringFunctions(), TextFunctions(), DateFunctions(),
                       LogicalFunctions(), LookupFunctions(), ComplexFunctions(), MatrixFunctions(), StatisticsFunctions(),
-                      FileLookupFunctions(), FileValueFunctions(), ReferenceFunctions()}) {
+                      FileLookupFunctions(), FileValueFunctions(), ReferenceFunctions(), FileStatisticsFunctions(),
+                      FileRegressionFunctions(), FileDatabaseFunctions()}) {
     for (const FunctionDefinition& d : family) byName.emplace(d.english, d);
   }
   entries_.reserve(std::size(kOrder));

@@ -53,6 +53,25 @@ TEST_F(TypedFormulaTest, WhatTheOwnLanguageRejectsComputesAsInFiles) {
       u"en");
 }
 
+// A list with labels for the database functions, typed in either language.
+TEST_F(TypedFormulaTest, StatisticsAndDatabaseFunctionsInBothLanguages) {
+  Type(5, 0, u"Name");
+  Type(5, 1, u"Wert");
+  Type(6, 0, u"p");
+  Type(6, 1, u"4");
+  Type(7, 0, u"q");
+  Type(7, 1, u"6");
+  Type(8, 0, u"p");
+  Type(8, 1, u"8");
+  Type(5, 3, u"Name");
+  Type(6, 3, u"p");
+  Check({{u"=DSUM(A5:B8,\"Wert\",D5:D6)", u"12"}, {u"=STDEV.S(B6:B8)", u"2"}, {u"=AVERAGEA(B1:B3)", u"1"}},
+        u"en");
+  Check({{u"=DBSUMME(A5:B8;\"Wert\";D5:D6)", u"12"}, {u"=STABW.S(B6:B8)", u"2"}, {u"=MITTELWERTA(B1:B3)", u"1"},
+         {u"=KGRÖSSTE(B6:B8;{1;2})", u"8"}},
+        u"de");
+}
+
 TEST_F(TypedFormulaTest, GermanNamesSeparatorAndDecimalComma) {
   Check(
       {
@@ -166,7 +185,8 @@ TEST(TypedFormulaTextTest, GermanTextAndFileTextTranslateBothWays) {
 TEST(TypedFormulaNamesTest, RegisteredFileFunctionsHaveTheirGermanNames) {
   const FunctionRegistry& registry = FunctionRegistry::Get();
   for (auto [english, german] : {std::pair{u"SUMIFS", u"SUMMEWENNS"}, {u"MATCH", u"VERGLEICH"},
-                                 {u"AVERAGEIF", u"MITTELWERTWENN"}, {u"ISBLANK", u"ISTLEER"}}) {
+                                 {u"AVERAGEIF", u"MITTELWERTWENN"}, {u"ISBLANK", u"ISTLEER"},
+                                 {u"STDEV.S", u"STABW.S"}, {u"LINEST", u"RGP"}, {u"DSUM", u"DBSUMME"}}) {
     const FunctionEntry* entry = registry.Find(english, u"en");
     ASSERT_NE(entry, nullptr) << Narrow(english);
     EXPECT_EQ(entry->german, german);

@@ -25,5 +25,8 @@ std::span<const FileFunctionDefinition> FileTextMeanings();
 std::span<const FileFunctionDefinition> FileDateMeanings();
 std::span<const FileFunctionDefinition> FileArrayMeanings();
 std::span<const FunctionDefinition> ReferenceFunctions();
+std::span<const FunctionDefinition> FileStatisticsFunctions();
+std::span<const FunctionDefinition> FileRegressionFunctions();
+std::span<const FunctionDefinition> FileDatabaseFunctions();
 
 }  // namespace quadrell

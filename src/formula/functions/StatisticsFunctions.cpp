@@ -10,6 +10,8 @@
 #include "model/Cell.h"
 #include "formula/TextCase.h"
 #include "formula/functions/CellSource.h"
+#include "formula/functions/FileMeaningSupport.h"
+#include "formula/functions/FileStatisticsSupport.h"
 #include "formula/functions/Functions.h"
 #include "formula/functions/SpreadsheetSupport.h"
 
@@ -70,8 +72,9 @@ Grid GridOf(FormulaNode* node) {
 
 const Value* CollectNumbers(FormulaFunction& call, size_t first, std::vector<double>& out) {
   for (size_t i = first; i < call.ArgumentCount(); ++i) {
-    Grid g = GridOf(call.Argument(i));
-    bool typed = !g.fromReference && g.Size() == 1;
+    // A reference is read over its used part: a whole column costs its filled cells.
+    ValueGrid g = ReadGrid(call.Argument(i));
+    bool typed = !g.reference && g.values.size() == 1;
     for (const Value* v : g.values) {
       if (IsErrorValue(v)) return v;
       if (v->IsNumeric() && (typed || !v->IsBoolean())) {
@@ -307,28 +310,48 @@ std::unique_ptr<Matrix> Var(FormulaFunction& call) {
   return NumberResult(SampleVariance(xs), kFormatGeneral);
 }
 
-// The k-th largest or smallest number of the first argument.
+// The k-th largest or smallest number of the first argument; an array of k
+// (LARGE(A1:A9,{1,2,3})) gives the array of them.
 std::unique_ptr<Matrix> Kth(FormulaFunction& call, bool largest) {
   std::vector<double> xs;
-  Grid g = GridOf(call.Argument(0));
-  for (const Value* v : g.values) {
-    if (IsErrorValue(v)) return SingleValue(v);
-    if (v->IsNumeric() && !v->IsBoolean()) xs.push_back(v->Number());
+  std::unique_ptr<Matrix> ks;
+  {
+    // The first argument is an array: LARGE(A1:A9*2,1) works position by position.
+    ArrayEvaluationScope arrays;
+    if (const Value* e = ArrayNumbers(call.Argument(0), xs)) return SingleValue(e);
+    FormulaNode* k = call.Argument(1);
+    bool reference = k && (k->Kind() == FormulaNodeKind::Range || k->Kind() == FormulaNodeKind::Value ||
+                           k->Kind() == FormulaNodeKind::Reference);
+    if (k && !reference) ks = k->Evaluate();
   }
-  NUMBER_ARG(k, 1);
-  double kk = std::ceil(k);
-  if (xs.empty() || kk < 1 || kk > static_cast<double>(xs.size())) return Error(kErrorNum);
   std::sort(xs.begin(), xs.end());
-  size_t i = static_cast<size_t>(kk) - 1;
-  return NumberResult(largest ? xs[xs.size() - 1 - i] : xs[i], kFormatGeneral);
+  auto pick = [&](const Value* v) -> const Value* {
+    double k = 0;
+    if (const Value* e = fn::FileNumber(v ? v : EmptyValue(), k)) return e;
+    double kk = std::ceil(k);
+    if (xs.empty() || kk < 1 || kk > static_cast<double>(xs.size())) return NewError(kErrorNum);
+    size_t i = static_cast<size_t>(kk) - 1;
+    return NewNumber(largest ? xs[xs.size() - 1 - i] : xs[i]);
+  };
+  if (!ks || (ks->Columns() == 1 && ks->Rows() == 1)) return SingleValue(pick(ks ? ks->GetAt(0, 0) : ArgValue(call, 1)));
+  auto result = std::make_unique<ArrayMatrix>(ks->Columns(), ks->Rows());
+  for (int32_t c = 0; c < ks->Columns(); ++c) {
+    for (int32_t r = 0; r < ks->Rows(); ++r) result->SetAt(c, r, pick(ks->GetAt(c, r)));
+  }
+  return result;
 }
 
 std::unique_ptr<Matrix> Large(FormulaFunction& call) { return Kth(call, true); }
 std::unique_ptr<Matrix> Small(FormulaFunction& call) { return Kth(call, false); }
 
 std::unique_ptr<Matrix> Rank(FormulaFunction& call) {
-  NUMBER_ARG(x, 0);
-  Grid g = GridOf(call.Argument(1));
+  double x = 0;
+  if (const Value* e = ArgStatNumber(call, 0, x)) return SingleValue(e);
+  std::vector<double> ys;
+  {
+    ArrayEvaluationScope arrays;
+    if (const Value* e = ArrayNumbers(call.Argument(1), ys)) return SingleValue(e);
+  }
   double ascending = 0;
   if (call.Argument(2)) {
     NUMBER_ARG(order, 2);
@@ -336,10 +359,7 @@ std::unique_ptr<Matrix> Rank(FormulaFunction& call) {
   }
   int64_t rank = 1;
   bool found = false;
-  for (const Value* v : g.values) {
-    if (IsErrorValue(v)) return SingleValue(v);
-    if (!v->IsNumeric() || v->IsBoolean()) continue;
-    double y = v->Number();
+  for (double y : ys) {
     if (y == x) found = true;
     if (ascending != 0 ? y < x : y > x) ++rank;
   }
@@ -634,15 +654,16 @@ std::unique_ptr<Matrix> AverageIfs(FormulaFunction& call) { return MultiConditio
 std::unique_ptr<Matrix> CountA(FormulaFunction& call) {
   int64_t n = 0;
   for (size_t i = 0; i < call.ArgumentCount(); ++i) {
-    Grid g = GridOf(call.Argument(i));
+    // Past a reference's used part every cell is empty.
+    ValueGrid g = ReadGrid(call.Argument(i));
     for (const Value* v : g.values) n += v->Kind() != ValueKind::Empty ? 1 : 0;
   }
   return NumberResult(static_cast<double>(n), kFormatGeneral);
 }
 
 std::unique_ptr<Matrix> CountBlank(FormulaFunction& call) {
-  Grid g = GridOf(call.Argument(0));
-  int64_t n = 0;
+  ValueGrid g = ReadGrid(call.Argument(0));
+  int64_t n = g.Count() - static_cast<int64_t>(g.values.size());
   for (const Value* v : g.values) {
     n += v->Kind() == ValueKind::Empty || (v->Kind() == ValueKind::Text && v->Text().empty()) ? 1 : 0;
   }
@@ -653,8 +674,8 @@ std::unique_ptr<Matrix> CountBlank(FormulaFunction& call) {
 std::unique_ptr<Matrix> CountNumbers(FormulaFunction& call) {
   int64_t n = 0;
   for (size_t i = 0; i < call.ArgumentCount(); ++i) {
-    Grid g = GridOf(call.Argument(i));
-    bool typed = !g.fromReference && g.Size() == 1;
+    ValueGrid g = ReadGrid(call.Argument(i));
+    bool typed = !g.reference && g.values.size() == 1;
     for (const Value* v : g.values) {
       double x;
       if (v->IsNumeric() && (typed || !v->IsBoolean())) {
