@@ -140,7 +140,7 @@ constexpr std::pair<const char16_t*, const char*> kFileSignatures[] = {
     {u"VLOOKUP", "ereo"}, {u"HLOOKUP", "ereo"}, {u"INDEX", "reoo"}, {u"ROMAN", "eo"},  {u"SUBSTITUTE", "eeeo"},
     {u"DAYS360", "eeo"},  {u"ROW", "o"},        {u"COLUMN", "o"},   {u"UNIQUE", "roo"}, {u"SORT", "rooo"},
     {u"DEC2BIN", "eo"},   {u"DEC2OCT", "eo"},   {u"DEC2HEX", "eo"}, {u"BIN2HEX", "eo"}, {u"BIN2OCT", "eo"},
-    {u"HEX2BIN", "eo"},   {u"HEX2OCT", "eo"},   {u"COMPLEX", "eeo"}, {u"IF", "beo"},    {u"FIND", "eeo"},
+    {u"HEX2BIN", "eo"},   {u"HEX2OCT", "eo"},   {u"COMPLEX", "eeo"}, {u"IMPRODUCT", "l"}, {u"IF", "beo"},    {u"FIND", "eeo"},
     {u"WEEKDAY", "eo"},   {u"WEEKNUM", "eo"},   {u"NETWORKDAYS", "eeo"}, {u"WORKDAY", "eeo"}, {u"FIXED", "eoo"},
     {u"INDIRECT", "eo"},  {u"CONCATENATE", "l"}, {u"CONCAT", "l"},  {u"AND", "l"},     {u"OR", "l"},
 };

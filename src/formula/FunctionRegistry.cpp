@@ -36,6 +36,13 @@ constexpr const char16_t* kOrder[] = {
     u"IFNA", u"ISERR", u"ERROR.TYPE", u"UPPER.X", u"LOWER.X", u"CHAR.X", u"CODE.X", u"YEAR.X", u"MONTH.X", u"DAY.X",
     u"WEEKDAY.X", u"DATE.X", u"TIME.X",
     u"OFFSET", u"INDIRECT.X",
+    // Text functions of files.
+    u"TEXTJOIN", u"TEXTBEFORE", u"TEXTAFTER", u"TEXTSPLIT", u"SEARCHB", u"FINDB", u"CLEAN", u"UNICHAR", u"UNICODE",
+    u"NUMBERVALUE", u"DOLLAR", u"T", u"VALUETOTEXT", u"ARRAYTOTEXT", u"REGEXTEST", u"REGEXEXTRACT", u"REGEXREPLACE",
+    // Engineering functions of files: complex numbers, units, octal.
+    u"IMARGUMENT", u"IMCOS", u"IMCOSH", u"IMCOT", u"IMCSC", u"IMCSCH", u"IMEXP", u"IMLN", u"IMLOG10", u"IMLOG2",
+    u"IMPOWER", u"IMSEC", u"IMSECH", u"IMSIN", u"IMSINH", u"IMSQRT", u"IMTAN", u"CONVERT", u"GESTEP", u"OCT2BIN",
+    u"OCT2DEC", u"OCT2HEX",
 };
 
 const char* HintKey(char letter) {
@@ -62,7 +69,8 @@ FunctionRegistry::FunctionRegistry() {
   std::unordered_map<std::u16string_view, FunctionDefinition> byName;
   for (auto family : {OperatorFunctions(), MathFunctions(), EngineeringFunctions(), TextFunctions(), DateFunctions(),
                       LogicalFunctions(), LookupFunctions(), ComplexFunctions(), MatrixFunctions(), StatisticsFunctions(),
-                      FileLookupFunctions(), FileValueFunctions(), ReferenceFunctions()}) {
+                      FileLookupFunctions(), FileValueFunctions(), ReferenceFunctions(), FileTextLibrary(),
+                      FileRegexFunctions(), FileComplexFunctions(), FileConvertFunctions()}) {
     for (const FunctionDefinition& d : family) byName.emplace(d.english, d);
   }
   entries_.reserve(std::size(kOrder));
@@ -75,7 +83,8 @@ FunctionRegistry::FunctionRegistry() {
     entries_.push_back({german.empty() ? d.german : german.data(), d.english, d.implementation, d.signature, nullptr, {}});
   }
   if (byName.size() != entries_.size()) std::abort();
-  for (auto family : {FileMathMeanings(), FileTextMeanings(), FileDateMeanings(), FileArrayMeanings()}) {
+  for (auto family : {FileMathMeanings(), FileTextMeanings(), FileDateMeanings(), FileArrayMeanings(),
+                      FileTextLibraryMeanings(), FileComplexMeanings(), FileConvertMeanings()}) {
     for (const FileFunctionDefinition& d : family) {
       auto found = std::find_if(entries_.begin(), entries_.end(), [&](const FunctionEntry& e) { return e.english == d.english; });
       if (found == entries_.end()) std::abort();

@@ -25,5 +25,14 @@ std::span<const FileFunctionDefinition> FileTextMeanings();
 std::span<const FileFunctionDefinition> FileDateMeanings();
 std::span<const FileFunctionDefinition> FileArrayMeanings();
 std::span<const FunctionDefinition> ReferenceFunctions();
+// Text functions of files (TEXTJOIN, TEXTSPLIT, SEARCH ...) and the file meanings of LEFT, MID and their kin.
+std::span<const FunctionDefinition> FileTextLibrary();
+std::span<const FileFunctionDefinition> FileTextLibraryMeanings();
+std::span<const FunctionDefinition> FileRegexFunctions();
+// Complex numbers as files write them, CONVERT, GESTEP and the conversions from octal.
+std::span<const FunctionDefinition> FileComplexFunctions();
+std::span<const FileFunctionDefinition> FileComplexMeanings();
+std::span<const FunctionDefinition> FileConvertFunctions();
+std::span<const FileFunctionDefinition> FileConvertMeanings();
 
 }  // namespace quadrell
