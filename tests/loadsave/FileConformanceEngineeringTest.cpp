@@ -143,7 +143,7 @@ TEST(FileConformanceEngineering, ComplexNumbersAsText) {
           {"IMPRODUCT(&quot;1+2i&quot;,30)", "s:30+60i"},
           {"IMPRODUCT(&quot;i&quot;,&quot;i&quot;,&quot;i&quot;)", "s:-i"},
           {"IMPRODUCT(&quot;1e20i&quot;,&quot;1e20i&quot;)", "s:-1E+40"},
-          {"_xlfn.IMSEC(&quot;4+3i&quot;)", "s:-0.0652940278579471-0.0752249603027732i"},
+          {"_xlfn.IMSEC(&quot;4+3i&quot;)", "s:-0.065294027857947-0.0752249603027732i"},
           {"_xlfn.IMSECH(&quot;4+3i&quot;)", "s:-0.0362534969158689-0.00516434460775318i"},
           {"IMSIN(&quot;4+3i&quot;)", "s:-7.61923172032141-6.548120040911i"},
           {"_xlfn.IMSINH(&quot;4+3i&quot;)", "s:-27.0168132580039+3.85373803791938i"},

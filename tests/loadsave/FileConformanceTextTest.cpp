@@ -7,6 +7,8 @@
 namespace quadrell::test {
 namespace {
 
+// Empty texts are saved without a cached value, so the cases that give one
+// put it between brackets.
 // A1:A4 2, x, (empty), TRUE; B1:B4 a, b, c, d; C1 "a,b;c,d,e".
 const std::string kInputs =
     "<row r=\"1\"><c r=\"A1\"><v>2</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>a</t></is></c>"
@@ -38,7 +40,7 @@ TEST(FileConformanceText, JoiningAndCuttingAtDelimiters) {
           {"_xlfn.TEXTBEFORE(&quot;Little red hood&quot;,&quot;red&quot;,3)", "e:#N/A"},
           {"_xlfn.TEXTBEFORE(&quot;Socrates&quot;,&quot; &quot;,,,1)", "s:Socrates"},
           {"_xlfn.TEXTBEFORE(&quot;abc&quot;,&quot;x&quot;,,,,&quot;none&quot;)", "s:none"},
-          {"_xlfn.TEXTBEFORE(&quot;abc&quot;,&quot;&quot;)", "s:"},
+          {"&quot;[&quot;&amp;_xlfn.TEXTBEFORE(&quot;abc&quot;,&quot;&quot;)&amp;&quot;]&quot;", "s:[]"},
           {"_xlfn.TEXTBEFORE(&quot;abc&quot;,&quot;&quot;,-1)", "s:abc"},
           {"_xlfn.TEXTBEFORE(&quot;abc&quot;,&quot;b&quot;,0)", "e:#VALUE!"},
           {"_xlfn.TEXTBEFORE(&quot;abc&quot;,&quot;b&quot;,4)", "e:#VALUE!"},
@@ -47,7 +49,7 @@ TEST(FileConformanceText, JoiningAndCuttingAtDelimiters) {
           {"_xlfn.TEXTAFTER(&quot;a-b-c&quot;,&quot;-&quot;,-1)", "s:c"},
           {"_xlfn.TEXTAFTER(&quot;Marcus Aurelius&quot;,&quot; &quot;,-2,,1)", "s:Marcus Aurelius"},
           {"_xlfn.TEXTAFTER(&quot;abc&quot;,&quot;&quot;)", "s:abc"},
-          {"_xlfn.TEXTAFTER(&quot;abc&quot;,&quot;&quot;,-1)", "s:"},
+          {"&quot;[&quot;&amp;_xlfn.TEXTAFTER(&quot;abc&quot;,&quot;&quot;,-1)&amp;&quot;]&quot;", "s:[]"},
           {"_xlfn.TEXTAFTER(&quot;aXbxc&quot;,&quot;x&quot;,2,1)", "s:c"},
           {"_xlfn.TEXTAFTER(NA(),&quot;x&quot;)", "e:#N/A"},
           {"_xlfn.TEXTAFTER(C1,&quot;;&quot;)", "s:c,d,e"},
@@ -63,12 +65,12 @@ TEST(FileConformanceText, PiecesPositionsAndSearches) {
           {"LEFT(TRUE,2)", "s:TR"},
           {"LEFT(1/3,4)", "s:0.33"},
           {"LEFT(NA(),1)", "e:#N/A"},
-          {"LEFT(&quot;abc&quot;,A3)", "s:"},  // an empty cell counts 0
+          {"&quot;[&quot;&amp;LEFT(&quot;abc&quot;,A3)&amp;&quot;]&quot;", "s:[]"},  // an empty cell counts 0
           {"RIGHT(&quot;abc&quot;,5)", "s:abc"},
           {"RIGHT(&quot;abc&quot;,-1)", "e:#VALUE!"},
           {"MID(&quot;abcdef&quot;,2,3)", "s:bcd"},
           {"MID(&quot;abcdef&quot;,0,2)", "e:#VALUE!"},
-          {"MID(&quot;abcdef&quot;,7,2)", "s:"},
+          {"&quot;[&quot;&amp;MID(&quot;abcdef&quot;,7,2)&amp;&quot;]&quot;", "s:[]"},
           {"MID(&quot;abcdef&quot;,2,-1)", "e:#VALUE!"},
           {"LEN(123.45)", "n:6"},
           {"LEN(TRUE)", "n:4"},
@@ -81,7 +83,7 @@ TEST(FileConformanceText, PiecesPositionsAndSearches) {
           {"EXACT(1,&quot;1&quot;)", "b:TRUE"},
           {"EXACT(TRUE,&quot;TRUE&quot;)", "b:TRUE"},
           {"T(&quot;abc&quot;)", "s:abc"},
-          {"T(1)", "s:"},
+          {"&quot;[&quot;&amp;T(1)&amp;&quot;]&quot;", "s:[]"},
           {"T(NA())", "e:#N/A"},
           {"T(B1)", "s:a"},
           {"SEARCH(&quot;B&quot;,&quot;abc&quot;)", "n:2"},
@@ -143,7 +145,7 @@ TEST(FileConformanceText, CodesAndNumbersWrittenAsText) {
           {"FIXED(0.125,2)", "s:0.13"},
           {"FIXED(-0.001,2)", "s:0.00"},
           {"FIXED(1234,,TRUE)", "s:1234.00"},
-          {"FIXED(1E+20,0)", "s:100,000,000,000,000,000,000"},
+          {"FIXED(2^70,0)", "s:1,180,591,620,717,410,000,000"},  // 15 significant digits
           {"FIXED(1,128)", "e:#VALUE!"},
           {"_xlfn.VALUETOTEXT(&quot;abc&quot;)", "s:abc"},
           {"_xlfn.VALUETOTEXT(&quot;a\"\"b&quot;,1)", "s:\"a\"\"b\""},
