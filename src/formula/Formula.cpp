@@ -794,7 +794,7 @@ class Parser {
         // An argument left out between commas, or before the closing parenthesis.
         std::unique_ptr<FormulaNode> argument;
         if (ahead == u"," || ahead == u")") {
-          argument = std::make_unique<FormulaConstant>(EmptyValue());
+          argument = std::make_unique<FormulaConstant>(OmittedArgumentValue());
         } else {
           argument = Expression();
         }

@@ -60,4 +60,14 @@ void FormulaConstant::AppendText(std::u16string& out, std::u16string_view langua
   out += u'"';
 }
 
+const Value* OmittedArgumentValue() {
+  static const Value* omitted = Intern(ValueRecord{ValueKind::Empty, {}, 0, 1, {}});
+  return omitted;
+}
+
+bool IsOmittedArgument(const FormulaNode* node) {
+  return node && node->Kind() == FormulaNodeKind::Constant &&
+         static_cast<const FormulaConstant*>(node)->GetValue() == OmittedArgumentValue();
+}
+
 }  // namespace quadrell

@@ -62,6 +62,7 @@ TEST(FileConformanceEngineering, ConvertBetweenUnits) {
           {"CONVERT(1,5,&quot;m&quot;)", "e:#N/A"},
           {"CONVERT(&quot;a&quot;,&quot;m&quot;,&quot;km&quot;)", "e:#VALUE!"},
           {"CONVERT(NA(),&quot;m&quot;,&quot;km&quot;)", "e:#N/A"},
+          {"SUMPRODUCT(CONVERT(A4,&quot;m&quot;,{&quot;cm&quot;,&quot;mm&quot;}))", "n:2200"},
       },
       kInputs);
 }

@@ -185,6 +185,19 @@ TEST(FileConformanceText, RegularExpressions) {
       kInputs);
 }
 
+// Inside an array a function of single values is computed at each position,
+// with the meaning files give it.
+TEST(FileConformanceText, PositionByPositionInsideArrays) {
+  CheckFileCases(
+      {
+          {"SUMPRODUCT(LEN(A1:A4))", "n:6"},  // TRUE counts its four letters
+          {"SUMPRODUCT(_xlfn.UNICODE(B1:B4))", "n:394"},
+          {"SUMPRODUCT(--_xlfn.REGEXTEST(B1:B4,&quot;[ab]&quot;))", "n:2"},
+          {"SUMPRODUCT(--(LEFT(B1:B4)=&quot;c&quot;))", "n:1"},
+      },
+      kInputs);
+}
+
 // A workbook whose Z1 holds the formula as a dynamic array, so that its
 // result spills; the values of the area from Z1 on, row by row.
 std::vector<std::string> Spilled(const std::string& formula, int columns, int rows) {

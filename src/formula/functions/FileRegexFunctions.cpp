@@ -26,9 +26,7 @@ constexpr uint32_t kStepBudget = 20'000'000;
 constexpr uint32_t kLeastSteps = 10'000;
 
 bool Omitted(FormulaFunction& call, size_t i) {
-  FormulaNode* node = call.Argument(i);
-  return !node || (node->Kind() == FormulaNodeKind::Constant &&
-                   static_cast<FormulaConstant*>(node)->GetValue()->Kind() == ValueKind::Empty);
+  return !call.Argument(i) || IsOmittedArgument(call.Argument(i));
 }
 
 const Value* ArgWhole(FormulaFunction& call, size_t i, double absent, double& out) {

@@ -24,9 +24,7 @@ constexpr std::u16string_view kErrorCalc = u"#CALC!";
 
 // An argument left out, at the end or between two commas.
 bool Omitted(FormulaFunction& call, size_t i) {
-  FormulaNode* node = call.Argument(i);
-  return !node || (node->Kind() == FormulaNodeKind::Constant &&
-                   static_cast<FormulaConstant*>(node)->GetValue()->Kind() == ValueKind::Empty);
+  return !call.Argument(i) || IsOmittedArgument(call.Argument(i));
 }
 
 // The whole number of an argument (truncated), `absent` when it is left out.
