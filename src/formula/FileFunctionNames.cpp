@@ -125,6 +125,13 @@ constexpr const char16_t* kNames[][2] = {
     {u"WORKDAY", u"ARBEITSTAG"}, {u"WORKDAY.INTL", u"ARBEITSTAG.INTL"}, {u"XIRR", u"XINTZINSFUSS"},
     {u"XLOOKUP", u"XVERWEIS"}, {u"XMATCH", u"XVERGLEICH"}, {u"XNPV", u"XKAPITALWERT"}, {u"XOR", u"XODER"},
     {u"YEAR", u"JAHR"}, {u"YEARFRAC", u"BRTEILJAHRE"}, {u"Z.TEST", u"G.TEST"}, {u"ZTEST", u"GTEST"},
+    // Text and engineering functions.
+    {u"ARRAYTOTEXT", u"MATRIXZUTEXT"}, {u"IMARGUMENT", u"IMARGUMENT"}, {u"IMCOS", u"IMCOS"},
+    {u"IMCOSH", u"IMCOSHYP"}, {u"IMCOT", u"IMCOT"}, {u"IMCSC", u"IMCOSEC"}, {u"IMCSCH", u"IMCOSECHYP"},
+    {u"IMEXP", u"IMEXP"}, {u"IMLN", u"IMLN"}, {u"IMLOG10", u"IMLOG10"}, {u"IMLOG2", u"IMLOG2"},
+    {u"IMPOWER", u"IMAPOTENZ"}, {u"IMSEC", u"IMSEC"}, {u"IMSECH", u"IMSECHYP"}, {u"IMSIN", u"IMSIN"},
+    {u"IMSINH", u"IMSINHYP"}, {u"IMSQRT", u"IMWURZEL"}, {u"IMTAN", u"IMTAN"}, {u"REGEXEXTRACT", u"REGEXEXTRAHIEREN"},
+    {u"REGEXREPLACE", u"REGEXERSETZEN"}, {u"REGEXTEST", u"REGEXTEST"}, {u"VALUETOTEXT", u"WERTZUTEXT"},
 };
 
 // Further German spellings one program or another uses; read, never written.

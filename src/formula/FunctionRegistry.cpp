@@ -37,7 +37,8 @@ constexpr const char16_t* kOrder[] = {
     u"WEEKDAY.X", u"DATE.X", u"TIME.X",
     u"OFFSET", u"INDIRECT.X",
     // Text functions of files.
-    u"TEXTJOIN", u"TEXTBEFORE", u"TEXTAFTER", u"TEXTSPLIT", u"SEARCHB", u"FINDB", u"CLEAN", u"UNICHAR", u"UNICODE",
+    u"TEXTJOIN", u"TEXTBEFORE", u"TEXTAFTER", u"TEXTSPLIT", u"SEARCHB", u"FINDB", u"LEFTB", u"RIGHTB", u"MIDB",
+    u"LENB", u"REPLACEB", u"CLEAN", u"UNICHAR", u"UNICODE",
     u"NUMBERVALUE", u"DOLLAR", u"T", u"VALUETOTEXT", u"ARRAYTOTEXT", u"REGEXTEST", u"REGEXEXTRACT", u"REGEXREPLACE",
     // Engineering functions of files: complex numbers, units, octal.
     u"IMARGUMENT", u"IMCOS", u"IMCOSH", u"IMCOT", u"IMCSC", u"IMCSCH", u"IMEXP", u"IMLN", u"IMLOG10", u"IMLOG2",

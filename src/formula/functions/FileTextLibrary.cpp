@@ -142,8 +142,6 @@ std::unique_ptr<Matrix> TFile(FormulaFunction& call) {
 
 // --- FIND, SEARCH, REPLACE
 
-// FINDB: Quadrell counts characters, as the files' programs do for
-// languages whose characters take one byte.
 std::unique_ptr<Matrix> FindB(FormulaFunction& call) {
   std::u16string find, within;
   double start;
@@ -569,6 +567,7 @@ std::unique_ptr<Matrix> TextAround(FormulaFunction& call, bool before) {
   if (delimiters.empty()) return ErrorResult(kErrorValue);
   if (instance == 0 || std::fabs(instance) > static_cast<double>(std::max<size_t>(text.size(), 1)))
     return ErrorResult(kErrorValue);
+  if (text.empty()) return TextResult(u"");
   bool ignoreCase = mode == 1;
   size_t at = 0, length = 0;
   bool found = true;
@@ -676,7 +675,13 @@ const FunctionDefinition kFunctions[] = {
     {u"TEXTSPLIT", u"TEXTTEILEN", "eeoooo", TextSplit},
     {u"SEARCH", u"SUCHEN", "eeo", SearchFile},
     {u"REPLACE", u"ERSETZEN", "eeee", ReplaceFile},
+    // The byte forms count characters, as programs do for languages of one byte a character.
     {u"SEARCHB", u"SUCHENB", "eeo", SearchFile},
+    {u"LEFTB", u"LINKSB", "eo", LeftFile},
+    {u"RIGHTB", u"RECHTSB", "eo", RightFile},
+    {u"MIDB", u"TEILB", "eee", MidFile},
+    {u"LENB", u"LÄNGEB", "e", LenFile},
+    {u"REPLACEB", u"ERSETZENB", "eeee", ReplaceFile},
     {u"FINDB", u"FINDENB", "eeo", FindB},
     {u"CLEAN", u"SÄUBERN", "e", Clean},
     {u"UNICHAR", u"UNIZEICHEN", "e", UniChar},
