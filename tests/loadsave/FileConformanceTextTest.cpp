@@ -31,6 +31,7 @@ TEST(FileConformanceText, JoiningAndCuttingAtDelimiters) {
           {"_xlfn.TEXTJOIN(&quot;-&quot;,&quot;x&quot;,&quot;a&quot;)", "e:#VALUE!"},
           {"_xlfn.TEXTJOIN(&quot;-&quot;,TRUE,REPT(&quot;a&quot;,20000),REPT(&quot;b&quot;,20000))", "e:#VALUE!"},
           {"_xlfn.CONCAT(&quot;a&quot;,1,TRUE,B1:B2)", "s:a1TRUEab"},
+          {"_xlfn.TEXTJOIN(&quot;-&quot;,TRUE,DATE(2020,1,1),1)", "s:43831-1"},
           {"CONCATENATE(&quot;a&quot;,A4,1/4)", "s:aTRUE0.25"},
           {"_xlfn.TEXTBEFORE(&quot;Red riding hood's, red hood&quot;,&quot;hood&quot;)", "s:Red riding "},
           {"_xlfn.TEXTBEFORE(&quot;Little red hood's red hood&quot;,&quot;red&quot;,2)", "s:Little red hood's "},
@@ -65,6 +66,7 @@ TEST(FileConformanceText, PiecesPositionsAndSearches) {
           {"LEFT(&quot;abc&quot;,-1)", "e:#VALUE!"},
           {"LEFT(TRUE,2)", "s:TR"},
           {"LEFT(1/3,4)", "s:0.33"},
+          {"LEFT(DATE(2020,1,1),5)", "s:43831"},  // a date is its serial
           {"LEFT(NA(),1)", "e:#N/A"},
           {"&quot;[&quot;&amp;LEFT(&quot;abc&quot;,A3)&amp;&quot;]&quot;", "s:[]"},  // an empty cell counts 0
           {"RIGHT(&quot;abc&quot;,5)", "s:abc"},
