@@ -67,7 +67,7 @@ TEST(FileConformanceEngineering, ConvertBetweenUnits) {
       kInputs);
 }
 
-TEST(FileConformanceEngineering, StepsDeltasAndOctal) {
+TEST(FileConformanceEngineering, StepsDeltasAndBases) {
   CheckFileCases(
       {
           {"GESTEP(5,4)", "n:1"},
@@ -93,6 +93,25 @@ TEST(FileConformanceEngineering, StepsDeltasAndOctal) {
           {"OCT2HEX(7777777533)", "s:FFFFFFFF5B"},
           {"OCT2HEX(12345678901)", "e:#NUM!"},
           {"OCT2HEX(-1)", "e:#NUM!"},
+          // The conversions between the other bases, at the edges of their ten digits.
+          {"DEC2BIN(-512)", "s:1000000000"},
+          {"DEC2BIN(511,10)", "s:0111111111"},
+          {"DEC2BIN(9,4.9)", "s:1001"},
+          {"DEC2BIN(9,&quot;a&quot;)", "e:#VALUE!"},
+          {"DEC2BIN(9,11)", "e:#NUM!"},
+          {"DEC2BIN(&quot; 5&quot;)", "s:101"},
+          {"DEC2OCT(-536870912)", "s:4000000000"},
+          {"DEC2HEX(-549755813888)", "s:8000000000"},
+          {"DEC2HEX(549755813888)", "e:#NUM!"},
+          {"HEX2DEC(&quot;fffffffff&quot;)", "n:68719476735"},
+          {"HEX2OCT(&quot;FFE0000000&quot;)", "s:4000000000"},
+          {"HEX2OCT(&quot;1FFFFFFF&quot;)", "s:3777777777"},
+          {"HEX2BIN(&quot;FFFFFFFE00&quot;,3)", "s:1000000000"},  // places are ignored for a negative number
+          {"BIN2OCT(&quot;1000000000&quot;)", "s:7777777000"},
+          {"BIN2HEX(&quot;1000000000&quot;)", "s:FFFFFFFE00"},
+          {"BIN2DEC(12)", "e:#NUM!"},
+          {"BIN2DEC(1.5)", "e:#NUM!"},
+          {"BIN2DEC(NA())", "e:#N/A"},
           {"BIN2DEC(&quot;&quot;)", "n:0"},
           {"HEX2DEC(&quot;&quot;)", "n:0"},
           {"DEC2HEX(&quot;a&quot;)", "e:#VALUE!"},
