@@ -55,6 +55,9 @@ TEST(FileConformanceText, JoiningAndCuttingAtDelimiters) {
           {"_xlfn.TEXTAFTER(&quot;aXbxc&quot;,&quot;x&quot;,2,1)", "s:c"},
           {"_xlfn.TEXTAFTER(NA(),&quot;x&quot;)", "e:#N/A"},
           {"_xlfn.TEXTAFTER(C1,&quot;;&quot;)", "s:c,d,e"},
+          // Long texts with many delimiters are read in one pass.
+          {"LEN(_xlfn.TEXTBEFORE(REPT(&quot;a,&quot;,16000),{&quot;,&quot;,&quot;;&quot;},15999))", "n:31997"},
+          {"_xlfn.TEXTAFTER(REPT(&quot;a,&quot;,16000),&quot;;&quot;,-16000)", "e:#N/A"},
       },
       kInputs);
 }
@@ -100,6 +103,7 @@ TEST(FileConformanceText, PiecesPositionsAndSearches) {
           {"SEARCH(&quot;a&quot;,&quot;abc&quot;,0)", "e:#VALUE!"},
           {"SEARCH(&quot;a&quot;,&quot;abc&quot;,5)", "e:#VALUE!"},
           {"SEARCH(1,&quot;x1&quot;)", "n:2"},
+          {"SEARCH(&quot;*a*a*b&quot;,REPT(&quot;a&quot;,30000))", "e:#VALUE!"},
           {"SEARCH(NA(),&quot;x&quot;)", "e:#N/A"},
           {"SEARCHB(&quot;c*&quot;,&quot;abc&quot;)", "n:3"},
           {"FINDB(&quot;c&quot;,&quot;abcC&quot;)", "n:3"},

@@ -515,22 +515,52 @@ const Value* DelimitersOf(FormulaFunction& call, size_t i, std::vector<std::u16s
   return TextsOf(call.Argument(i), out);
 }
 
-// The first delimiter at or after `from`: its position and length (the
-// longest of those starting there); false when none.
-bool NextDelimiter(std::u16string_view text, const std::vector<std::u16string>& delimiters, size_t from,
-                   bool ignoreCase, size_t& at, size_t& length) {
-  bool found = false;
-  for (const std::u16string& d : delimiters) {
-    size_t p = FindFrom(text, d, from, ignoreCase);
-    if (p == std::u16string_view::npos) continue;
-    if (!found || p < at || (p == at && d.size() > length)) {
-      at = p;
-      length = d.size();
-      found = true;
-    }
+bool MatchesAt(std::u16string_view text, std::u16string_view find, size_t at, bool ignoreCase) {
+  if (at + find.size() > text.size()) return false;
+  for (size_t k = 0; k < find.size(); ++k) {
+    if (ignoreCase ? !SameLetter(text[at + k], find[k]) : text[at + k] != find[k]) return false;
   }
-  return found;
+  return true;
 }
+
+// Finds delimiters from the left. Where each delimiter next occurs is kept,
+// so a text cut into many pieces is read once per delimiter, not once per piece.
+class DelimiterScanner {
+ public:
+  DelimiterScanner(std::u16string_view text, const std::vector<std::u16string>& delimiters, bool ignoreCase)
+      : text_(text),
+        delimiters_(delimiters),
+        ignoreCase_(ignoreCase),
+        next_(delimiters.size(), 0),
+        known_(delimiters.size()) {}
+
+  // The first delimiter at or after `from`: its position and length (the
+  // longest of those starting there); false when none.
+  bool Next(size_t from, size_t& at, size_t& length) {
+    bool found = false;
+    for (size_t i = 0; i < delimiters_.size(); ++i) {
+      if (!known_[i] || (next_[i] != std::u16string_view::npos && next_[i] < from)) {
+        next_[i] = FindFrom(text_, delimiters_[i], from, ignoreCase_);
+        known_[i] = true;
+      }
+      size_t p = next_[i];
+      if (p == std::u16string_view::npos) continue;
+      if (!found || p < at || (p == at && delimiters_[i].size() > length)) {
+        at = p;
+        length = delimiters_[i].size();
+        found = true;
+      }
+    }
+    return found;
+  }
+
+ private:
+  std::u16string_view text_;
+  const std::vector<std::u16string>& delimiters_;
+  bool ignoreCase_;
+  std::vector<size_t> next_;
+  std::vector<bool> known_;
+};
 
 // The last delimiter that ends at or before `end`.
 bool PreviousDelimiter(std::u16string_view text, const std::vector<std::u16string>& delimiters, size_t end,
@@ -539,7 +569,8 @@ bool PreviousDelimiter(std::u16string_view text, const std::vector<std::u16strin
   for (const std::u16string& d : delimiters) {
     if (d.size() > end) continue;
     for (size_t p = end - d.size() + 1; p-- > 0;) {
-      if (FindFrom(text.substr(0, end), d, p, ignoreCase) == p) {
+      if (found && p < at) break;
+      if (MatchesAt(text, d, p, ignoreCase)) {
         if (!found || p > at || (p == at && d.size() > length)) {
           at = p;
           length = d.size();
@@ -572,9 +603,10 @@ std::unique_ptr<Matrix> TextAround(FormulaFunction& call, bool before) {
   size_t at = 0, length = 0;
   bool found = true;
   if (instance > 0) {
+    DelimiterScanner scanner(text, delimiters, ignoreCase);
     size_t from = 0;
     for (double k = 0; k < instance; ++k) {
-      if (!NextDelimiter(text, delimiters, from, ignoreCase, at, length)) {
+      if (!scanner.Next(from, at, length)) {
         found = end == 1 && k == instance - 1;
         at = text.size();
         length = 0;
@@ -621,8 +653,9 @@ std::vector<std::u16string> SplitText(std::u16string_view text, const std::vecto
   for (const auto& d : delimiters) {
     if (!d.empty()) usable.push_back(d);
   }
+  DelimiterScanner scanner(text, usable, ignoreCase);
   size_t from = 0, at, length;
-  while (!usable.empty() && NextDelimiter(text, usable, from, ignoreCase, at, length)) {
+  while (!usable.empty() && scanner.Next(from, at, length)) {
     if (!ignoreEmpty || at > from) pieces.emplace_back(text.substr(from, at - from));
     from = at + length;
   }
