@@ -194,6 +194,18 @@ TEST(FileConformanceText, RegularExpressions) {
       kInputs);
 }
 
+// An argument left out between commas: the function's default where it has
+// one, else 0 or the empty text.
+TEST(FileConformanceText, ArgumentsLeftOut) {
+  CheckFileCases({
+      {"IF(TRUE,,1)", "n:0"},
+      {"CONCATENATE(&quot;a&quot;,,&quot;b&quot;)", "s:ab"},
+      {"SUM(1,,2)", "n:3"},
+      {"FIXED(1234.5,,)", "s:1,234.50"},
+      {"&quot;[&quot;&amp;LEFT(&quot;abc&quot;,)&amp;&quot;]&quot;", "s:[]"},
+  });
+}
+
 // Inside an array a function of single values is computed at each position,
 // with the meaning files give it.
 TEST(FileConformanceText, PositionByPositionInsideArrays) {

@@ -68,9 +68,10 @@ size_t FindFrom(std::u16string_view text, std::u16string_view find, size_t from,
 
 // --- LEFT, RIGHT, MID, LEN, REPT, EXACT, T
 
-// The count of LEFT and RIGHT: 1 when absent, below 0 #VALUE!.
+// The count of LEFT and RIGHT: 1 when absent, 0 when left out between the
+// comma and the parenthesis, below 0 #VALUE!.
 const Value* TakeCount(FormulaFunction& call, double& n) {
-  if (const Value* e = ArgWhole(call, 1, 1, n)) return e;
+  if (const Value* e = ArgWhole(call, 1, call.Argument(1) ? 0 : 1, n)) return e;
   if (n < 0) return NewError(kErrorValue);
   return nullptr;
 }
@@ -392,7 +393,7 @@ const Value* NumberAndDecimals(FormulaFunction& call, double& x, double& decimal
   if (const Value* e = ArgFileNumber(call, 0, x)) return e;
   if (const Value* e = ArgWhole(call, 1, 2, decimals)) return e;
   if (decimals > 127) return NewError(kErrorValue);
-  if (!std::isfinite(x)) return NewError(kErrorNum);
+  if (!std::isfinite(x) || std::isnan(decimals)) return NewError(kErrorNum);
   int places = static_cast<int>(std::max(decimals, -400.0));
   std::string whole, fraction;
   RoundedDigits(x, places, whole, fraction);
