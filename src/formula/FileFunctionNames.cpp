@@ -125,6 +125,13 @@ constexpr const char16_t* kNames[][2] = {
     {u"WORKDAY", u"ARBEITSTAG"}, {u"WORKDAY.INTL", u"ARBEITSTAG.INTL"}, {u"XIRR", u"XINTZINSFUSS"},
     {u"XLOOKUP", u"XVERWEIS"}, {u"XMATCH", u"XVERGLEICH"}, {u"XNPV", u"XKAPITALWERT"}, {u"XOR", u"XODER"},
     {u"YEAR", u"JAHR"}, {u"YEARFRAC", u"BRTEILJAHRE"}, {u"Z.TEST", u"G.TEST"}, {u"ZTEST", u"GTEST"},
+    // Text and engineering functions.
+    {u"ARRAYTOTEXT", u"MATRIXZUTEXT"}, {u"IMARGUMENT", u"IMARGUMENT"}, {u"IMCOS", u"IMCOS"},
+    {u"IMCOSH", u"IMCOSHYP"}, {u"IMCOT", u"IMCOT"}, {u"IMCSC", u"IMCOSEC"}, {u"IMCSCH", u"IMCOSECHYP"},
+    {u"IMEXP", u"IMEXP"}, {u"IMLN", u"IMLN"}, {u"IMLOG10", u"IMLOG10"}, {u"IMLOG2", u"IMLOG2"},
+    {u"IMPOWER", u"IMAPOTENZ"}, {u"IMSEC", u"IMSEC"}, {u"IMSECH", u"IMSECHYP"}, {u"IMSIN", u"IMSIN"},
+    {u"IMSINH", u"IMSINHYP"}, {u"IMSQRT", u"IMWURZEL"}, {u"IMTAN", u"IMTAN"}, {u"REGEXEXTRACT", u"REGEXEXTRAHIEREN"},
+    {u"REGEXREPLACE", u"REGEXERSETZEN"}, {u"REGEXTEST", u"REGEXTEST"}, {u"VALUETOTEXT", u"WERTZUTEXT"},
 };
 
 // Further German spellings one program or another uses; read, never written.
@@ -140,7 +147,7 @@ constexpr std::pair<const char16_t*, const char*> kFileSignatures[] = {
     {u"VLOOKUP", "ereo"}, {u"HLOOKUP", "ereo"}, {u"INDEX", "reoo"}, {u"ROMAN", "eo"},  {u"SUBSTITUTE", "eeeo"},
     {u"DAYS360", "eeo"},  {u"ROW", "o"},        {u"COLUMN", "o"},   {u"UNIQUE", "roo"}, {u"SORT", "rooo"},
     {u"DEC2BIN", "eo"},   {u"DEC2OCT", "eo"},   {u"DEC2HEX", "eo"}, {u"BIN2HEX", "eo"}, {u"BIN2OCT", "eo"},
-    {u"HEX2BIN", "eo"},   {u"HEX2OCT", "eo"},   {u"COMPLEX", "eeo"}, {u"IF", "beo"},    {u"FIND", "eeo"},
+    {u"HEX2BIN", "eo"},   {u"HEX2OCT", "eo"},   {u"COMPLEX", "eeo"}, {u"IMPRODUCT", "l"}, {u"IF", "beo"},    {u"FIND", "eeo"},
     {u"WEEKDAY", "eo"},   {u"WEEKNUM", "eo"},   {u"NETWORKDAYS", "eeo"}, {u"WORKDAY", "eeo"}, {u"FIXED", "eoo"},
     {u"INDIRECT", "eo"},  {u"CONCATENATE", "l"}, {u"CONCAT", "l"},  {u"AND", "l"},     {u"OR", "l"},
 };

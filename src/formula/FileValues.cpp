@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "formula/FormulaBinaryOperation.h"
+#include "formula/FormulaConstant.h"
 #include "formula/TextCase.h"
 #include "value/Date.h"
 #include "value/NumberFormat.h"
@@ -176,6 +177,8 @@ const Value* FileUnary(char16_t op, const Value* v) {
 }
 
 const Value* FileResult(const Value* v) {
+  // An argument left out that becomes the result (IF(x,,1)) is 0.
+  if (v == OmittedArgumentValue()) return NewNumber(0);
   if (v && v->IsNumeric() && !std::isfinite(v->Number())) return NewError(u"#NUM!");
   // A sum that took a boolean's format is a number all the same.
   if (v && v->IsBoolean() && v->Number() != 0 && v->Number() != 1) return NewNumber(v->Number());

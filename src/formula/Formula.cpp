@@ -792,7 +792,15 @@ class Parser {
     if (tokens_.Next() != u")") {
       tokens_.Previous();
       while (true) {
-        std::unique_ptr<FormulaNode> argument = Expression();
+        std::u16string_view ahead = tokens_.Next();
+        tokens_.Previous();
+        // An argument left out between commas, or before the closing parenthesis.
+        std::unique_ptr<FormulaNode> argument;
+        if (ahead == u"," || ahead == u")") {
+          argument = std::make_unique<FormulaConstant>(OmittedArgumentValue());
+        } else {
+          argument = Expression();
+        }
         if (!argument) return nullptr;
         arguments.push_back(std::move(argument));
         std::u16string_view t = tokens_.Next();

@@ -31,4 +31,10 @@ class FormulaConstant final : public FormulaNode {
   const Value* value_;
 };
 
+// The value of an argument a file's call leaves out (F(a,,c)): empty, but
+// told apart from an empty cell, which array evaluation also hands over as a
+// constant.
+const Value* OmittedArgumentValue();
+bool IsOmittedArgument(const FormulaNode* node);
+
 }  // namespace quadrell

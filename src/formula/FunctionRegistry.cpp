@@ -46,6 +46,14 @@ constexpr const char16_t* kOrder[] = {
     u"FORECAST", u"FORECAST.LINEAR", u"TREND", u"GROWTH", u"LINEST", u"LOGEST",
     u"DSUM", u"DAVERAGE", u"DCOUNT", u"DCOUNTA", u"DGET", u"DMAX", u"DMIN", u"DPRODUCT", u"DSTDEV", u"DSTDEVP",
     u"DVAR", u"DVARP",
+    // Text functions of files.
+    u"TEXTJOIN", u"TEXTBEFORE", u"TEXTAFTER", u"TEXTSPLIT", u"SEARCHB", u"FINDB", u"LEFTB", u"RIGHTB", u"MIDB",
+    u"LENB", u"REPLACEB", u"CLEAN", u"UNICHAR", u"UNICODE",
+    u"NUMBERVALUE", u"DOLLAR", u"T", u"VALUETOTEXT", u"ARRAYTOTEXT", u"REGEXTEST", u"REGEXEXTRACT", u"REGEXREPLACE",
+    // Engineering functions of files: complex numbers, units, octal.
+    u"IMARGUMENT", u"IMCOS", u"IMCOSH", u"IMCOT", u"IMCSC", u"IMCSCH", u"IMEXP", u"IMLN", u"IMLOG10", u"IMLOG2",
+    u"IMPOWER", u"IMSEC", u"IMSECH", u"IMSIN", u"IMSINH", u"IMSQRT", u"IMTAN", u"CONVERT", u"GESTEP", u"OCT2BIN",
+    u"OCT2DEC", u"OCT2HEX",
 };
 
 const char* HintKey(char letter) {
@@ -73,7 +81,8 @@ FunctionRegistry::FunctionRegistry() {
   for (auto family : {OperatorFunctions(), MathFunctions(), EngineeringFunctions(), TextFunctions(), DateFunctions(),
                       LogicalFunctions(), LookupFunctions(), ComplexFunctions(), MatrixFunctions(), StatisticsFunctions(),
                       FileLookupFunctions(), FileValueFunctions(), ReferenceFunctions(), FileStatisticsFunctions(),
-                      FileRegressionFunctions(), FileDatabaseFunctions()}) {
+                      FileRegressionFunctions(), FileDatabaseFunctions(), FileTextLibrary(), FileRegexFunctions(),
+                      FileComplexFunctions(), FileConvertFunctions()}) {
     for (const FunctionDefinition& d : family) byName.emplace(d.english, d);
   }
   entries_.reserve(std::size(kOrder));
@@ -86,7 +95,8 @@ FunctionRegistry::FunctionRegistry() {
     entries_.push_back({german.empty() ? d.german : german.data(), d.english, d.implementation, d.signature, nullptr, {}});
   }
   if (byName.size() != entries_.size()) std::abort();
-  for (auto family : {FileMathMeanings(), FileTextMeanings(), FileDateMeanings(), FileArrayMeanings()}) {
+  for (auto family : {FileMathMeanings(), FileTextMeanings(), FileDateMeanings(), FileArrayMeanings(),
+                      FileTextLibraryMeanings(), FileComplexMeanings(), FileConvertMeanings()}) {
     for (const FileFunctionDefinition& d : family) {
       auto found = std::find_if(entries_.begin(), entries_.end(), [&](const FunctionEntry& e) { return e.english == d.english; });
       if (found == entries_.end()) std::abort();

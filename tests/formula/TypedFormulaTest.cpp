@@ -90,6 +90,30 @@ TEST_F(TypedFormulaTest, GermanNamesSeparatorAndDecimalComma) {
       u"de");
 }
 
+// The text and engineering functions of files, typed with either language's names.
+TEST_F(TypedFormulaTest, TextAndEngineeringFunctionsOfFiles) {
+  Check(
+      {
+          {u"=TEXTJOIN(\"-\",TRUE,A1:A2)", u"a-b"},
+          {u"=TEXTSPLIT(\"a;b\",,\";\")", u"a"},  // a column delimiter left out
+          {u"=REGEXREPLACE(\"a1b2\",\"[0-9]\",\"\")", u"ab"},
+          {u"=CONVERT(1,\"mi\",\"km\")", u"1,609344"},
+          {u"=IMSQRT(\"-4\")", u"2i"},
+      },
+      u"en");
+  Check(
+      {
+          {u"=TEXTVERKETTEN(\"-\";WAHR;A1:A2)", u"a-b"},
+          {u"=TEXTTEILEN(\"a;b\";;\";\")", u"a"},
+          {u"=REGEXERSETZEN(\"a1b2\";\"[0-9]\";\"\")", u"ab"},
+          {u"=UMWANDELN(1;\"mi\";\"km\")", u"1,609344"},
+          {u"=IMWURZEL(\"-4\")", u"2i"},
+          {u"=ZAHLENWERT(\"1.234,5\";\",\";\".\")", u"1234,5"},
+          {u"=SUCHEN(\"b?\";\"abc\")", u"2"},
+      },
+      u"de");
+}
+
 // The formula reads as typed in either language, is written to files with the
 // file's names, and typing what is shown gives the same formula again.
 TEST_F(TypedFormulaTest, ShownAndSavedAsTheFileLanguageInTheUsersLanguage) {

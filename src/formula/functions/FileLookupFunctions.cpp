@@ -1,6 +1,6 @@
 // Lookups, information about values, and text and date functions as other
 // spreadsheets define them: MATCH, LOOKUP, CHOOSE, the IS functions, TEXT,
-// SEARCH, REPLACE, DATEDIF, and the file meanings of VLOOKUP, HLOOKUP and INDEX.
+// DATEDIF, and the file meanings of VLOOKUP, HLOOKUP and INDEX.
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -231,32 +231,6 @@ std::unique_ptr<Matrix> TextOf(FormulaFunction& call) {
   return TextResult(format.RenderNumberAsFile(x));
 }
 
-// SEARCH(find; within; [start]): without regard to case, with wildcards.
-std::unique_ptr<Matrix> Search(FormulaFunction& call) {
-  std::u16string_view find = ArgText(call, 0);
-  std::u16string within(ArgText(call, 1));
-  double start = call.Argument(2) ? std::trunc(ArgNumber(call, 2)) : 1;
-  if (start < 1 || start > static_cast<double>(within.size()) + 1) return ErrorResult(kErrorValue);
-  std::u16string pattern(find);
-  pattern += u'*';
-  for (size_t i = static_cast<size_t>(start) - 1; i <= within.size(); ++i) {
-    if (WildcardMatch(pattern, std::u16string_view(within).substr(i))) return NumberResult(static_cast<double>(i + 1), kFormatGeneral);
-  }
-  return ErrorResult(kErrorValue);
-}
-
-// REPLACE(text; start; count; new).
-std::unique_ptr<Matrix> Replace(FormulaFunction& call) {
-  std::u16string text(ArgText(call, 0));
-  double start = std::trunc(ArgNumber(call, 1));
-  double count = std::trunc(ArgNumber(call, 2));
-  if (start < 1 || count < 0) return ErrorResult(kErrorValue);
-  size_t at = std::min(text.size(), static_cast<size_t>(std::min(start - 1, 1e9)));
-  size_t n = std::min(text.size() - at, static_cast<size_t>(std::min(count, 1e9)));
-  text.replace(at, n, ArgText(call, 3));
-  return TextResult(text);
-}
-
 // DATEDIF(start; end; unit) with the units Y, M, D, MD, YM and YD.
 std::unique_ptr<Matrix> DateDif(FormulaFunction& call) {
   double a = std::floor(ArgNumber(call, 0));
@@ -305,8 +279,6 @@ const FunctionDefinition kFileLookup[] = {
     {u"ISNA", u"ISTNV", "e", IsNA},
     {u"NA", u"NV", "", NotAvailable},
     {u"TEXT", u"TEXT", "ee", TextOf},
-    {u"SEARCH", u"SUCHEN", "eeo", Search},
-    {u"REPLACE", u"ERSETZEN", "eeee", Replace},
     {u"DATEDIF", u"DATEDIF", "eee", DateDif},
     {u"VLOOKUP.X", u"SVERWEIS.X", "ereo", VLookupFile},
     {u"HLOOKUP.X", u"WVERWEIS.X", "ereo", HLookupFile},

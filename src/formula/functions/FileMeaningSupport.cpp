@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "formula/FileValues.h"
 #include "formula/TextCase.h"
 #include "value/Date.h"
 #include "value/NumberText.h"
@@ -19,7 +20,7 @@ const Value* FileNumber(const Value* v, double& out) {
 }
 
 const Value* ArgFileNumber(FormulaFunction& call, size_t i, double& out) {
-  return FileNumber(ArgValue(call, i), out);
+  return fn::FileNumber(ArgValue(call, i), out);
 }
 
 std::u16string FileNumberText(double x) {
@@ -42,14 +43,17 @@ const Value* FileText(const Value* v, std::u16string& out) {
   if (v->IsBoolean()) {
     out = v->Number() != 0 ? u"TRUE" : u"FALSE";
   } else if (v->IsNumeric()) {
-    out = FileNumberText(v->Number());
+    // A date reads as the file's serial, which counts from 1 where Quadrell counts from 0.
+    out = FileNumberText(IsCalendarDate(v) ? FileSerialFromSerial(v->Number(), false) : v->Number());
   } else {
     out = v->Text();
   }
   return nullptr;
 }
 
-const Value* ArgFileText(FormulaFunction& call, size_t i, std::u16string& out) { return FileText(ArgValue(call, i), out); }
+const Value* ArgFileText(FormulaFunction& call, size_t i, std::u16string& out) {
+  return fn::FileText(ArgValue(call, i), out);
+}
 
 namespace {
 

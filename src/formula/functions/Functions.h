@@ -28,5 +28,14 @@ std::span<const FunctionDefinition> ReferenceFunctions();
 std::span<const FunctionDefinition> FileStatisticsFunctions();
 std::span<const FunctionDefinition> FileRegressionFunctions();
 std::span<const FunctionDefinition> FileDatabaseFunctions();
+// Text functions of files (TEXTJOIN, TEXTSPLIT, SEARCH ...) and the file meanings of LEFT, MID and their kin.
+std::span<const FunctionDefinition> FileTextLibrary();
+std::span<const FileFunctionDefinition> FileTextLibraryMeanings();
+std::span<const FunctionDefinition> FileRegexFunctions();
+// Complex numbers as files write them, CONVERT, GESTEP and the conversions from octal.
+std::span<const FunctionDefinition> FileComplexFunctions();
+std::span<const FileFunctionDefinition> FileComplexMeanings();
+std::span<const FunctionDefinition> FileConvertFunctions();
+std::span<const FileFunctionDefinition> FileConvertMeanings();
 
 }  // namespace quadrell
