@@ -36,6 +36,13 @@ constexpr const char16_t* kOrder[] = {
     u"IFNA", u"ISERR", u"ERROR.TYPE", u"UPPER.X", u"LOWER.X", u"CHAR.X", u"CODE.X", u"YEAR.X", u"MONTH.X", u"DAY.X",
     u"WEEKDAY.X", u"DATE.X", u"TIME.X",
     u"OFFSET", u"INDIRECT.X",
+    // Financial: money over time, depreciation, securities and their day counts.
+    u"PMT", u"IPMT", u"PPMT", u"CUMIPMT", u"CUMPRINC", u"PV", u"FV", u"FVSCHEDULE", u"NPV", u"XNPV", u"IRR",
+    u"XIRR", u"MIRR", u"RATE", u"NPER", u"PDURATION", u"RRI", u"ISPMT", u"EFFECT", u"NOMINAL", u"SLN", u"SYD",
+    u"DB", u"DDB", u"VDB", u"DOLLARDE", u"DOLLARFR", u"YEARFRAC", u"COUPDAYBS", u"COUPDAYS", u"COUPDAYSNC",
+    u"COUPNCD", u"COUPNUM", u"COUPPCD", u"PRICE", u"YIELD", u"DURATION", u"MDURATION", u"ACCRINT", u"ACCRINTM",
+    u"DISC", u"INTRATE", u"RECEIVED", u"PRICEDISC", u"YIELDDISC", u"PRICEMAT", u"YIELDMAT", u"TBILLEQ",
+    u"TBILLPRICE", u"TBILLYIELD",
 };
 
 const char* HintKey(char letter) {
@@ -62,7 +69,8 @@ FunctionRegistry::FunctionRegistry() {
   std::unordered_map<std::u16string_view, FunctionDefinition> byName;
   for (auto family : {OperatorFunctions(), MathFunctions(), EngineeringFunctions(), TextFunctions(), DateFunctions(),
                       LogicalFunctions(), LookupFunctions(), ComplexFunctions(), MatrixFunctions(), StatisticsFunctions(),
-                      FileLookupFunctions(), FileValueFunctions(), ReferenceFunctions()}) {
+                      FileLookupFunctions(), FileValueFunctions(), ReferenceFunctions(), FileFinancialFunctions(),
+                      FileSecuritiesFunctions()}) {
     for (const FunctionDefinition& d : family) byName.emplace(d.english, d);
   }
   entries_.reserve(std::size(kOrder));

@@ -25,5 +25,8 @@ std::span<const FileFunctionDefinition> FileTextMeanings();
 std::span<const FileFunctionDefinition> FileDateMeanings();
 std::span<const FileFunctionDefinition> FileArrayMeanings();
 std::span<const FunctionDefinition> ReferenceFunctions();
+// Financial functions of files: money over time, depreciation, securities.
+std::span<const FunctionDefinition> FileFinancialFunctions();
+std::span<const FunctionDefinition> FileSecuritiesFunctions();
 
 }  // namespace quadrell
