@@ -42,7 +42,7 @@ constexpr const char16_t* kOrder[] = {
     u"DB", u"DDB", u"VDB", u"DOLLARDE", u"DOLLARFR", u"YEARFRAC", u"COUPDAYBS", u"COUPDAYS", u"COUPDAYSNC",
     u"COUPNCD", u"COUPNUM", u"COUPPCD", u"PRICE", u"YIELD", u"DURATION", u"MDURATION", u"ACCRINT", u"ACCRINTM",
     u"DISC", u"INTRATE", u"RECEIVED", u"PRICEDISC", u"YIELDDISC", u"PRICEMAT", u"YIELDMAT", u"TBILLEQ",
-    u"TBILLPRICE", u"TBILLYIELD",
+    u"TBILLPRICE", u"TBILLYIELD", u"ODDFPRICE", u"ODDFYIELD", u"ODDLPRICE", u"ODDLYIELD",
 };
 
 const char* HintKey(char letter) {

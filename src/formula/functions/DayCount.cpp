@@ -12,7 +12,8 @@ namespace {
 
 constexpr double kLastSerial = 2958465;  // 31 December 9999 in the 1900 system
 
-bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+// 1900 too: the 1900 system counts a 29 February 1900 (the 1904 system has no days before 1904).
+bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0 || year == 1900; }
 
 int MonthDays(int year, int month) { return DaysInMonth(month, year); }
 
@@ -119,6 +120,7 @@ double Days360(const FileDay& a, const FileDay& b, bool european) {
     d1 = std::min(d1, 30);
     d2 = std::min(d2, 30);
   } else {
+    if (LastOfFebruary(a) && LastOfFebruary(b)) d2 = 30;
     if (d1 == 31 || LastOfFebruary(a)) d1 = 30;
     if (d2 == 31 && d1 >= 30) d2 = 30;
   }

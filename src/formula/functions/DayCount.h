@@ -33,8 +33,9 @@ const Value* ArgFrequency(FormulaFunction& call, size_t i, int& frequency);
 
 bool IsLastOfMonth(const FileDay& d);
 // Days from a to b in months of 30 days: the US rule (the 31st, and the last
-// of February as the start, count as the 30th; the end's 31st only when the
-// start is on the 30th or later) or the European one (every 31st is the 30th).
+// of February as the start, count as the 30th; the end's last of February
+// too when the start is one; the end's 31st only when the start is on the
+// 30th or later) or the European one (every 31st is the 30th).
 double Days360(const FileDay& a, const FileDay& b, bool european);
 // Days from a to b as a basis counts them.
 double BasisDays(const FileDay& a, const FileDay& b, int basis);

@@ -76,7 +76,7 @@ const Value* ReadAnnuity(FormulaFunction& call, Annuity& out) {
 Result Pmt(FormulaFunction& call) {
   Annuity a;
   if (const Value* e = ReadAnnuity(call, a)) return SingleValue(e);
-  if (a.a == 0) return Error(a.r == 0 ? kErrorDiv0 : kErrorNum);
+  if (a.a == 0) return Error(kErrorNum);
   return Number(Payment(a.r, a.a, a.b, a.c, a.due));
 }
 
@@ -144,7 +144,7 @@ Result Cumulative(FormulaFunction& call, bool principal) {
   double x[6];
   if (const Value* e = ReadNumbers(call, x)) return SingleValue(e);
   double r = x[0], n = x[1], pv = x[2];
-  double start = std::ceil(x[3]), end = std::floor(x[4]);
+  double start = std::trunc(x[3]), end = std::trunc(x[4]);
   if (r <= 0 || n <= 0 || pv <= 0 || start < 1 || end < start || end > n || (x[5] != 0 && x[5] != 1))
     return Error(kErrorNum);
   bool due = x[5] == 1;
@@ -165,7 +165,7 @@ Result CumPrinc(FormulaFunction& call) { return Cumulative(call, true); }
 Result IsPmt(FormulaFunction& call) {
   double x[4];
   if (const Value* e = ReadNumbers(call, x)) return SingleValue(e);
-  if (x[2] == 0) return Error(kErrorDiv0);
+  if (x[2] == 0) return Error(kErrorNum);
   return Number(x[3] * x[0] * (x[1] / x[2] - 1));
 }
 
@@ -296,7 +296,7 @@ Result Mirr(FormulaFunction& call) {
   double finance, reinvest;
   if (const Value* e = ArgFileNumber(call, 1, finance)) return SingleValue(e);
   if (const Value* e = ArgFileNumber(call, 2, reinvest)) return SingleValue(e);
-  if (!HasBothSigns(values) || finance == -1 || reinvest == -1) return Error(kErrorDiv0);
+  if (!HasBothSigns(values)) return Error(kErrorDiv0);
   double n = static_cast<double>(values.size());
   double payments = 0, receipts = 0;
   for (size_t i = 0; i < values.size(); ++i) {
@@ -304,7 +304,8 @@ Result Mirr(FormulaFunction& call) {
     if (v < 0) payments += v / std::pow(1 + finance, static_cast<double>(i));
     else receipts += v * std::pow(1 + reinvest, n - 1 - static_cast<double>(i));
   }
-  return Number(std::pow(-receipts / payments, 1 / (n - 1)) - 1);
+  double r = std::pow(-receipts / payments, 1 / (n - 1)) - 1;
+  return std::isfinite(r) ? Number(r) : Error(kErrorDiv0);
 }
 
 // RATE(nper; pmt; pv; [fv]; [type]; [guess])
@@ -373,7 +374,7 @@ Result Syd(FormulaFunction& call) {
   double x[4];
   if (const Value* e = ReadNumbers(call, x)) return SingleValue(e);
   double cost = x[0], salvage = x[1], life = x[2], per = x[3];
-  if (life <= 0 || per <= 0 || per > life || salvage < 0) return Error(kErrorNum);
+  if (life <= 0 || per <= 0 || per > life) return Error(kErrorNum);
   return Number((cost - salvage) * (life - per + 1) * 2 / (life * (life + 1)));
 }
 
@@ -383,19 +384,17 @@ Result Syd(FormulaFunction& call) {
 Result Db(FormulaFunction& call) {
   double x[4];
   if (const Value* e = ReadNumbers(call, x)) return SingleValue(e);
-  double cost = x[0], salvage = x[1], life = std::trunc(x[2]), period = std::trunc(x[3]), months;
+  double cost = x[0], salvage = x[1], life = x[2], period = std::trunc(x[3]), months;
   if (const Value* e = ArgOptionalNumber(call, 4, 12, months)) return SingleValue(e);
   months = std::trunc(months);
-  if (cost < 0 || salvage < 0 || life <= 0 || period <= 0 || months < 1 || months > 12 ||
-      period > life + (months < 12 ? 1 : 0))
+  if (cost <= 0 || salvage < 0 || life <= 0 || period <= 0 || months < 1 || months > 12 || period > life + 1)
     return Error(kErrorNum);
-  if (cost == 0) return Number(0);
   double rate = std::round((1 - std::pow(salvage / cost, 1 / life)) * 1000) / 1000;
   double first = cost * rate * months / 12;
   if (period == 1) return Number(first);
   // After the first period the value falls by the rate each period.
   double before = (cost - first) * std::pow(1 - rate, period - 2);
-  if (period == life + 1) return Number(before * rate * (12 - months) / 12);
+  if (period > life) return Number(before * rate * (12 - months) / 12);
   return Number(before * rate);
 }
 
@@ -434,7 +433,8 @@ Result Vdb(FormulaFunction& call) {
   bool noSwitch;
   if (const Value* e = ArgOptionalNumber(call, 5, 2, factor)) return SingleValue(e);
   if (const Value* e = ArgOptionalFlag(call, 6, false, noSwitch)) return SingleValue(e);
-  if (cost < 0 || salvage < 0 || life <= 0 || start < 0 || end < start || end > life || factor <= 0)
+  if (cost < 0 || salvage < 0 || salvage > cost || life <= 0 || start < 0 || end < start || end > life ||
+      factor <= 0)
     return Error(kErrorNum);
   double last = std::ceil(end);
   if (last > 1e6) return Error(kErrorNum);

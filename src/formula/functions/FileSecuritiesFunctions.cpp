@@ -180,6 +180,14 @@ Result Duration(FormulaFunction& call, bool modified) {
 Result DurationFile(FormulaFunction& call) { return Duration(call, false); }
 Result MDuration(FormulaFunction& call) { return Duration(call, true); }
 
+// Days from a to b over the days of a year: on the actual/actual basis the
+// actual days over the days of a's year, otherwise as YEARFRAC counts.
+double YearsOfTerm(const FileDay& a, const FileDay& b, int basis) {
+  if (basis != 1) return YearFraction(a, b, basis);
+  bool leap = (a.year % 4 == 0 && a.year % 100 != 0) || a.year % 400 == 0;
+  return (b.serial - a.serial) / (leap ? 366 : 365);
+}
+
 // ACCRINT(issue; first interest; settlement; rate; par; frequency; [basis];
 // [from issue]): interest accrued over the quasi-coupon periods of the first
 // interest date's schedule, each counted against its own length; from the
@@ -227,7 +235,7 @@ Result AccrIntM(FormulaFunction& call) {
   if (const Value* e = ArgOptionalNumber(call, 3, 1000, par)) return SingleValue(e);
   if (const Value* e = ArgBasis(call, 4, basis)) return SingleValue(e);
   if (rate <= 0 || par <= 0) return Error(kErrorNum);
-  return Number(par * rate * YearFraction(issue, settlement, basis));
+  return Number(par * rate * YearsOfTerm(issue, settlement, basis));
 }
 
 // The discount papers read (settlement; maturity; a; b; [basis]) with a and b above zero.
@@ -235,7 +243,7 @@ struct Paper {
   double a = 0, b = 0, years = 0;
 };
 
-const Value* ReadPaper(FormulaFunction& call, Paper& p) {
+const Value* ReadPaper(FormulaFunction& call, Paper& p, bool yearOfSettlement = true) {
   FileCalendar calendar(call);
   FileDay settlement, maturity;
   int basis;
@@ -244,7 +252,7 @@ const Value* ReadPaper(FormulaFunction& call, Paper& p) {
   if (const Value* e = ArgFileNumber(call, 3, p.b)) return e;
   if (const Value* e = ArgBasis(call, 4, basis)) return e;
   if (p.a <= 0 || p.b <= 0) return NewError(kErrorNum);
-  p.years = YearFraction(settlement, maturity, basis);
+  p.years = yearOfSettlement ? YearsOfTerm(settlement, maturity, basis) : YearFraction(settlement, maturity, basis);
   return nullptr;
 }
 
@@ -267,7 +275,7 @@ Result Received(FormulaFunction& call) {
   Paper p;
   if (const Value* e = ReadPaper(call, p)) return SingleValue(e);
   double left = 1 - p.b * p.years;
-  if (left <= 0) return Error(kErrorNum);
+  if (left == 0) return Error(kErrorNum);
   return Number(p.a / left);
 }
 
@@ -281,7 +289,7 @@ Result PriceDisc(FormulaFunction& call) {
 // YIELDDISC(settlement; maturity; pr; redemption; [basis])
 Result YieldDisc(FormulaFunction& call) {
   Paper p;
-  if (const Value* e = ReadPaper(call, p)) return SingleValue(e);
+  if (const Value* e = ReadPaper(call, p, false)) return SingleValue(e);
   return Number((p.b - p.a) / p.a / p.years);
 }
 
@@ -362,6 +370,146 @@ Result TBillEq(FormulaFunction& call) {
   return Number(365 * discount / left);
 }
 
+// Bonds whose first or last coupon period is odd: the odd period is cut into
+// quasi-coupon periods of the regular schedule, each counted against its own
+// normal length.
+struct OddPeriods {
+  double counted = 0;  // days of the odd period over normal lengths: the odd coupon in periods
+  double accrued = 0;  // days before settlement over normal lengths
+  double toEnd = 0;    // days from settlement to the period's end over normal lengths
+};
+
+// The quasi-coupon periods from `from` to `to`, stepping `direction` (+1 forward
+// from an anchor at `from`, -1 back from an anchor at `to`) on the schedule of `anchor`.
+OddPeriods CutOddPeriod(const FileCalendar& calendar, const FileDay& anchor, int direction, const FileDay& from,
+                        const FileDay& to, const FileDay& settlement, int frequency, int basis) {
+  OddPeriods out;
+  for (int i = 0; i < 40000; ++i) {
+    FileDay a, b;
+    if (direction > 0) {
+      a = CouponStep(calendar, anchor, frequency, -i);
+      b = CouponStep(calendar, anchor, frequency, -i - 1);
+      if (a.serial >= to.serial) break;
+    } else {
+      b = CouponStep(calendar, anchor, frequency, i);
+      a = CouponStep(calendar, anchor, frequency, i + 1);
+      if (b.serial <= from.serial) break;
+    }
+    double normal = CouponPeriodDays(a, b, frequency, basis);
+    FileDay start = from.serial > a.serial ? from : a;
+    FileDay end = to.serial < b.serial ? to : b;
+    out.counted += BasisDays(start, end, basis) / normal;
+    if (settlement.serial > start.serial) {
+      FileDay upTo = settlement.serial < end.serial ? settlement : end;
+      out.accrued += BasisDays(start, upTo, basis) / normal;
+    }
+    if (settlement.serial < end.serial) {
+      FileDay after = settlement.serial > start.serial ? settlement : start;
+      out.toEnd += BasisDays(after, end, basis) / normal;
+    }
+  }
+  return out;
+}
+
+// An odd first period: settlement, maturity, issue, first coupon, rate, then a
+// price or yield at 5, redemption, frequency and basis.
+struct OddFirst {
+  double rate = 0, x = 0, redemption = 0;
+  int frequency = 2;
+  OddPeriods odd;
+  double toFirst = 0;  // periods from settlement to the first coupon
+  int regular = 0;     // coupons after the first up to maturity
+};
+
+const Value* ReadOddFirst(FormulaFunction& call, OddFirst& b, bool priceGiven) {
+  FileCalendar calendar(call);
+  FileDay settlement, maturity, issue, first;
+  int basis;
+  if (const Value* e = calendar.ArgDay(call, 0, settlement)) return e;
+  if (const Value* e = calendar.ArgDay(call, 1, maturity)) return e;
+  if (const Value* e = calendar.ArgDay(call, 2, issue)) return e;
+  if (const Value* e = calendar.ArgDay(call, 3, first)) return e;
+  if (const Value* e = ArgFileNumber(call, 4, b.rate)) return e;
+  if (const Value* e = ArgFileNumber(call, 5, b.x)) return e;
+  if (const Value* e = ArgFileNumber(call, 6, b.redemption)) return e;
+  if (const Value* e = ArgFrequency(call, 7, b.frequency)) return e;
+  if (const Value* e = ArgBasis(call, 8, basis)) return e;
+  if (!(issue.serial < settlement.serial && settlement.serial < first.serial && first.serial <= maturity.serial) ||
+      b.rate < 0 || (priceGiven ? b.x <= 0 : b.x < 0) || b.redemption <= 0)
+    return NewError(kErrorNum);
+  b.odd = CutOddPeriod(calendar, first, -1, issue, first, settlement, b.frequency, basis);
+  b.toFirst = b.odd.toEnd;
+  b.regular = first.serial < maturity.serial ? CouponsAround(calendar, first, maturity, b.frequency).count : 0;
+  return nullptr;
+}
+
+double OddFirstPrice(const OddFirst& b, double yield) {
+  double f = b.frequency, coupon = 100 * b.rate / f, base = 1 + yield / f;
+  double price = b.redemption / std::pow(base, b.regular + b.toFirst) + coupon * b.odd.counted / std::pow(base, b.toFirst);
+  for (int k = 1; k <= b.regular; ++k) price += coupon / std::pow(base, k + b.toFirst);
+  return price - coupon * b.odd.accrued;
+}
+
+// ODDFPRICE(settlement; maturity; issue; first coupon; rate; yld; redemption; frequency; [basis])
+Result OddFPrice(FormulaFunction& call) {
+  OddFirst b;
+  if (const Value* e = ReadOddFirst(call, b, false)) return SingleValue(e);
+  return Number(OddFirstPrice(b, b.x));
+}
+
+// ODDFYIELD(settlement; maturity; issue; first coupon; rate; pr; redemption; frequency; [basis])
+Result OddFYield(FormulaFunction& call) {
+  OddFirst b;
+  if (const Value* e = ReadOddFirst(call, b, true)) return SingleValue(e);
+  auto gap = [&](double y) { return OddFirstPrice(b, y) - b.x; };
+  std::optional<double> y = SolveNear(gap, nullptr, b.rate > 0 ? b.rate : 0.05, -b.frequency);
+  return y ? Number(*y) : Error(kErrorNum);
+}
+
+// An odd last period: settlement, maturity, last interest, rate, then a price
+// or yield at 4, redemption, frequency and basis.
+struct OddLast {
+  double rate = 0, x = 0, redemption = 0;
+  int frequency = 2;
+  OddPeriods odd;
+};
+
+const Value* ReadOddLast(FormulaFunction& call, OddLast& b, bool priceGiven) {
+  FileCalendar calendar(call);
+  FileDay settlement, maturity, last;
+  int basis;
+  if (const Value* e = calendar.ArgDay(call, 0, settlement)) return e;
+  if (const Value* e = calendar.ArgDay(call, 1, maturity)) return e;
+  if (const Value* e = calendar.ArgDay(call, 2, last)) return e;
+  if (const Value* e = ArgFileNumber(call, 3, b.rate)) return e;
+  if (const Value* e = ArgFileNumber(call, 4, b.x)) return e;
+  if (const Value* e = ArgFileNumber(call, 5, b.redemption)) return e;
+  if (const Value* e = ArgFrequency(call, 6, b.frequency)) return e;
+  if (const Value* e = ArgBasis(call, 7, basis)) return e;
+  if (!(last.serial < settlement.serial && settlement.serial < maturity.serial) || b.rate < 0 ||
+      (priceGiven ? b.x <= 0 : b.x < 0) || b.redemption <= 0)
+    return NewError(kErrorNum);
+  b.odd = CutOddPeriod(calendar, last, 1, last, maturity, settlement, b.frequency, basis);
+  return nullptr;
+}
+
+// ODDLPRICE(settlement; maturity; last interest; rate; yld; redemption; frequency; [basis])
+Result OddLPrice(FormulaFunction& call) {
+  OddLast b;
+  if (const Value* e = ReadOddLast(call, b, false)) return SingleValue(e);
+  double f = b.frequency, coupon = 100 * b.rate / f;
+  return Number((b.redemption + b.odd.counted * coupon) / (1 + b.odd.toEnd * b.x / f) - b.odd.accrued * coupon);
+}
+
+// ODDLYIELD(settlement; maturity; last interest; rate; pr; redemption; frequency; [basis])
+Result OddLYield(FormulaFunction& call) {
+  OddLast b;
+  if (const Value* e = ReadOddLast(call, b, true)) return SingleValue(e);
+  double f = b.frequency, coupon = 100 * b.rate / f;
+  double paid = b.x + b.odd.accrued * coupon;
+  return Number((b.redemption + b.odd.counted * coupon - paid) / paid * f / b.odd.toEnd);
+}
+
 const FunctionDefinition kFunctions[] = {
     {u"YEARFRAC", u"BRTEILJAHRE", "eeo", YearFrac},
     {u"COUPDAYBS", u"ZINSTERMTAGVA", "eeeo", CoupDayBs},
@@ -386,6 +534,10 @@ const FunctionDefinition kFunctions[] = {
     {u"TBILLEQ", u"TBILLÄQUIV", "eee", TBillEq},
     {u"TBILLPRICE", u"TBILLKURS", "eee", TBillPrice},
     {u"TBILLYIELD", u"TBILLRENDITE", "eee", TBillYield},
+    {u"ODDFPRICE", u"UNREGER.KURS", "eeeeeeeeo", OddFPrice},
+    {u"ODDFYIELD", u"UNREGER.REND", "eeeeeeeeo", OddFYield},
+    {u"ODDLPRICE", u"UNREGLE.KURS", "eeeeeeeo", OddLPrice},
+    {u"ODDLYIELD", u"UNREGLE.REND", "eeeeeeeo", OddLYield},
 };
 
 }  // namespace
