@@ -113,27 +113,35 @@ std::optional<double> SolveNear(const std::function<double(double)>& f, const st
     if (std::optional<double> x = Newton(f, derivative, guess, lowest)) return x;
   }
   // Outward from the guess, both ways, in growing steps, for a change of sign.
+  // Where f overflows the step is pulled back toward the last point it was finite.
   double start = guess > lowest ? guess : lowest + 0.5;
   double fStart = f(start);
+  if (!std::isfinite(fStart)) return std::nullopt;
+  auto probe = [&](double from, double to, double& x, double& fx) {
+    x = to, fx = f(x);
+    for (int k = 0; k < 60 && !std::isfinite(fx); ++k) x = (x + from) / 2, fx = f(x);
+    return std::isfinite(fx);
+  };
+  auto changes = [](double a, double b) { return a == 0 || b == 0 || (a < 0) != (b < 0); };
   double below = start, fBelow = fStart, above = start, fAbove = fStart;
   double a = 0, b = 0, fa = 0, fb = 0;
   bool found = false;
   for (int i = 0; i < 120 && !found; ++i) {
     double width = 0.01 * std::pow(1.5, i);
-    double up = start + width;
-    if (std::isfinite(up)) {
-      double fUp = f(up);
-      if (std::isfinite(fUp) && std::isfinite(fAbove) && (fUp == 0 || (fUp < 0) != (fAbove < 0))) {
+    double up, fUp;
+    if (std::isfinite(start + width) && probe(above, start + width, up, fUp)) {
+      if (changes(fAbove, fUp)) {
         a = above, fa = fAbove, b = up, fb = fUp, found = true;
         break;
       }
       above = up, fAbove = fUp;
     }
-    // Downward the steps halve the distance to the lowest point.
-    double down = lowest + (below - lowest) * 0.5;
-    if (below - lowest > 1e-12) {
-      double fDown = f(down);
-      if (std::isfinite(fDown) && std::isfinite(fBelow) && (fDown == 0 || (fDown < 0) != (fBelow < 0))) {
+    // Downward never past the lowest point: the steps halve the distance to it.
+    double target = start - width;
+    if (target <= lowest) target = lowest + (below - lowest) * 0.5;
+    double down, fDown;
+    if (below - lowest > 1e-12 && probe(below, target, down, fDown)) {
+      if (changes(fDown, fBelow)) {
         a = down, fa = fDown, b = below, fb = fBelow, found = true;
         break;
       }
