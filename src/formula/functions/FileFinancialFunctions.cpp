@@ -270,8 +270,11 @@ Result Irr(FormulaFunction& call) {
     return sum;
   };
   auto slope = [&](double r) {
-    double sum = 0;
-    for (size_t i = 1; i < values.size(); ++i) sum -= static_cast<double>(i) * values[i] / std::pow(1 + r, i + 1.0);
+    double sum = 0, discount = 1 / (1 + r), factor = discount;
+    for (size_t i = 1; i < values.size(); ++i) {
+      factor *= discount;
+      sum -= static_cast<double>(i) * values[i] * factor;
+    }
     return sum;
   };
   return Solved(SolveNear(f, slope, guess, -1));
