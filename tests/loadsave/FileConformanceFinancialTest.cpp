@@ -396,6 +396,19 @@ TEST(FileConformanceFinancialTest, OddFirstAndLastPeriods) {
   });
 }
 
+// Spans at the limits stay bounded: a sum over a billion periods is refused,
+// the searches find rates far from their guess, the calendar ends in 9999.
+TEST(FileConformanceFinancialTest, LimitsStayBounded) {
+  CheckFileCases({
+      {"CUMIPMT(0.01,10^9,1000,1,10^9,0)", "e:#NUM!"},
+      {"RATE(10,-1,1000)", "n:-0.458255425747189"},
+      {"XIRR({-1,1},{1,2958465})", "n:0"},
+      {"COUPNUM(1,2958465,4)", "n:32400"},
+      {"YEARFRAC(1,2958466)", "e:#NUM!"},
+      {"ACCRINT(1,2,2958465,0.1,1000,4,3)", "n:810538.0821917808"},
+  });
+}
+
 // Serials count from 1904: coupon dates come back in that system and day
 // counts read the calendar through it.
 TEST(FileConformanceFinancialTest, The1904DateSystem) {
