@@ -54,6 +54,13 @@ constexpr const char16_t* kOrder[] = {
     u"IMARGUMENT", u"IMCOS", u"IMCOSH", u"IMCOT", u"IMCSC", u"IMCSCH", u"IMEXP", u"IMLN", u"IMLOG10", u"IMLOG2",
     u"IMPOWER", u"IMSEC", u"IMSECH", u"IMSIN", u"IMSINH", u"IMSQRT", u"IMTAN", u"CONVERT", u"GESTEP", u"OCT2BIN",
     u"OCT2DEC", u"OCT2HEX",
+    // Financial: money over time, depreciation, securities and their day counts.
+    u"PMT", u"IPMT", u"PPMT", u"CUMIPMT", u"CUMPRINC", u"PV", u"FV", u"FVSCHEDULE", u"NPV", u"XNPV", u"IRR",
+    u"XIRR", u"MIRR", u"RATE", u"NPER", u"PDURATION", u"RRI", u"ISPMT", u"EFFECT", u"NOMINAL", u"SLN", u"SYD",
+    u"DB", u"DDB", u"VDB", u"DOLLARDE", u"DOLLARFR", u"YEARFRAC", u"COUPDAYBS", u"COUPDAYS", u"COUPDAYSNC",
+    u"COUPNCD", u"COUPNUM", u"COUPPCD", u"PRICE", u"YIELD", u"DURATION", u"MDURATION", u"ACCRINT", u"ACCRINTM",
+    u"DISC", u"INTRATE", u"RECEIVED", u"PRICEDISC", u"YIELDDISC", u"PRICEMAT", u"YIELDMAT", u"TBILLEQ",
+    u"TBILLPRICE", u"TBILLYIELD", u"ODDFPRICE", u"ODDFYIELD", u"ODDLPRICE", u"ODDLYIELD",
 };
 
 const char* HintKey(char letter) {
@@ -82,7 +89,8 @@ FunctionRegistry::FunctionRegistry() {
                       LogicalFunctions(), LookupFunctions(), ComplexFunctions(), MatrixFunctions(), StatisticsFunctions(),
                       FileLookupFunctions(), FileValueFunctions(), ReferenceFunctions(), FileStatisticsFunctions(),
                       FileRegressionFunctions(), FileDatabaseFunctions(), FileTextLibrary(), FileRegexFunctions(),
-                      FileComplexFunctions(), FileConvertFunctions()}) {
+                      FileComplexFunctions(), FileConvertFunctions(), FileFinancialFunctions(),
+                      FileSecuritiesFunctions()}) {
     for (const FunctionDefinition& d : family) byName.emplace(d.english, d);
   }
   entries_.reserve(std::size(kOrder));

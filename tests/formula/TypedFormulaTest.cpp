@@ -114,6 +114,25 @@ TEST_F(TypedFormulaTest, TextAndEngineeringFunctionsOfFiles) {
       u"de");
 }
 
+// Financial functions typed in either language: dates typed with DATE are
+// read as the days they show, and coupon dates come back as dates.
+TEST_F(TypedFormulaTest, FinancialFunctionsReadTypedDates) {
+  Check(
+      {
+          {u"=RUNDEN(RMZ(0,08/12;10;10000);2)", u"-1037,03"},
+          {u"=RUNDEN(BRTEILJAHRE(DATUM(2012;1;1);DATUM(2012;7;30);1);6)", u"0,576503"},
+          {u"=ZINSTERMNZ(DATUM(2011;1;25);DATUM(2011;11;15);2;1)", u"15.5.2011"},
+          {u"=ZINSTERMTAGVA(DATUM(2011;1;25);DATUM(2011;11;15);2;1)", u"71"},
+      },
+      u"de");
+  Check(
+      {
+          {u"=ROUND(PV(0.08/12,12*20,500),2)", u"-59777,15"},
+          {u"=COUPPCD(DATE(2011,1,25),DATE(2011,11,15),2,1)", u"15.11.2010"},
+      },
+      u"en");
+}
+
 // The formula reads as typed in either language, is written to files with the
 // file's names, and typing what is shown gives the same formula again.
 TEST_F(TypedFormulaTest, ShownAndSavedAsTheFileLanguageInTheUsersLanguage) {

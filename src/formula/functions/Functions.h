@@ -37,5 +37,8 @@ std::span<const FunctionDefinition> FileComplexFunctions();
 std::span<const FileFunctionDefinition> FileComplexMeanings();
 std::span<const FunctionDefinition> FileConvertFunctions();
 std::span<const FileFunctionDefinition> FileConvertMeanings();
+// Financial functions of files: money over time, depreciation, securities.
+std::span<const FunctionDefinition> FileFinancialFunctions();
+std::span<const FunctionDefinition> FileSecuritiesFunctions();
 
 }  // namespace quadrell
