@@ -25,5 +25,9 @@ std::span<const FileFunctionDefinition> FileTextMeanings();
 std::span<const FileFunctionDefinition> FileDateMeanings();
 std::span<const FileFunctionDefinition> FileArrayMeanings();
 std::span<const FunctionDefinition> ReferenceFunctions();
+// Distributions, tests of samples and special functions.
+std::span<const FunctionDefinition> FileDistributionFunctions();
+std::span<const FunctionDefinition> FileStatisticalTests();
+std::span<const FunctionDefinition> FileSpecialFunctions();
 
 }  // namespace quadrell
