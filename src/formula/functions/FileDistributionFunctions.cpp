@@ -108,11 +108,14 @@ Outcome BinomInv(const Numbers& n) {
   if (trials < 0 || !ClosedProbability(p) || !ClosedProbability(alpha)) return kErrorNum;
   bm::binomial_distribution<double, MathPolicy> d(trials, p);
   double low = 0, high = trials;  // cdf(high) is 1, so the answer lies in [low, high]
+  // Near 1 the cumulative probability rounds to 1 long before the last count:
+  // there the upper tail is compared with 1 - alpha instead.
+  bool upperTail = alpha > 0.5;
   while (low < high) {  // a bisection over whole numbers: at most 64 steps
     double mid = std::floor(low + (high - low) / 2);
-    double c = bm::cdf(d, mid);
+    double c = upperTail ? bm::cdf(bm::complement(d, mid)) : bm::cdf(d, mid);
     if (std::isnan(c)) return kErrorNum;
-    if (c >= alpha) high = mid;
+    if (upperTail ? c <= 1 - alpha : c >= alpha) high = mid;
     else low = mid + 1;
   }
   return low;
@@ -158,6 +161,8 @@ Outcome ExponDist(const Numbers& n) {
 Outcome GammaDist(const Numbers& n) {
   double x = n.a[0], shape = n.a[1], scale = n.a[2];
   if (x < 0 || !(shape > 0) || !(scale > 0)) return kErrorNum;
+  // At 0 the density is 1/scale for shape 1, 0 above, unbounded below.
+  if (x == 0 && !n.Flag(3)) return shape == 1 ? 1 / scale : (shape > 1 ? 0.0 : kNotANumber);
   return Density(bm::gamma_distribution<double, MathPolicy>(shape, scale), x, n.Flag(3));
 }
 

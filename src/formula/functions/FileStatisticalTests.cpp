@@ -5,6 +5,8 @@
 // numbers; texts, booleans and empty cells in them are skipped.
 #include <vector>
 
+#include "formula/ArrayEvaluation.h"
+
 #include <boost/math/distributions/chi_squared.hpp>
 #include <boost/math/distributions/fisher_f.hpp>
 #include <boost/math/distributions/normal.hpp>
@@ -21,9 +23,16 @@ namespace bm = boost::math;
 
 bool IsSampleNumber(const Value* v) { return v->IsNumeric() && !v->IsBoolean(); }
 
+// The values of a sample argument: a computed one (C1:C6*2) is computed
+// element by element, not at the formula's own row.
+Grid SampleGrid(FormulaNode* node) {
+  ArrayEvaluationScope array;
+  return GridOf(node);
+}
+
 // The numbers of a range or array; the first error met is returned instead.
 const Value* SampleOf(FormulaNode* node, std::vector<double>& out) {
-  Grid g = GridOf(node);
+  Grid g = SampleGrid(node);
   for (const Value* v : g.values) {
     if (IsErrorValue(v)) return v;
     if (IsSampleNumber(v)) out.push_back(v->Number());
@@ -35,7 +44,7 @@ const Value* SampleOf(FormulaNode* node, std::vector<double>& out) {
 // hold numbers. Null when the sizes differ (the caller's #N/A).
 const Value* PairsOf(FormulaNode* first, FormulaNode* second, std::vector<double>& a, std::vector<double>& b,
                      bool& sameSize) {
-  Grid ga = GridOf(first), gb = GridOf(second);
+  Grid ga = SampleGrid(first), gb = SampleGrid(second);
   sameSize = ga.Size() == gb.Size();
   if (!sameSize) return nullptr;
   for (size_t i = 0; i < ga.Size(); ++i) {
@@ -74,7 +83,7 @@ std::unique_ptr<Matrix> Guarded(Outcome (*compute)(FormulaFunction&), FormulaFun
 // at least as large, with (rows - 1)(columns - 1) degrees of freedom, or
 // n - 1 for a single row or column.
 Outcome ChisqTest(FormulaFunction& call) {
-  Grid observed = GridOf(call.Argument(0)), expected = GridOf(call.Argument(1));
+  Grid observed = SampleGrid(call.Argument(0)), expected = SampleGrid(call.Argument(1));
   if (observed.columns != expected.columns || observed.rows != expected.rows) return kErrorNA;
   double statistic = 0;
   for (size_t i = 0; i < observed.Size(); ++i) {
@@ -182,7 +191,7 @@ Outcome ZTest(FormulaFunction& call) {
 // PROB(values; probabilities; lower; [upper]): the probability of a value from
 // lower to upper (equal to lower without upper); the probabilities must sum to 1.
 Outcome Prob(FormulaFunction& call) {
-  Grid values = GridOf(call.Argument(0)), probabilities = GridOf(call.Argument(1));
+  Grid values = SampleGrid(call.Argument(0)), probabilities = SampleGrid(call.Argument(1));
   double lower, upper;
   if (const Value* error = ArgFileNumber(call, 2, lower)) return error->Text();
   bool upperGiven = call.ArgumentCount() > 3 && call.Argument(3);
