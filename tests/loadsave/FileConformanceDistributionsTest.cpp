@@ -97,6 +97,10 @@ TEST(FileDistributionConformance, DiscreteDistributions) {
           {"_xlfn.HYPGEOM.DIST(0,4,18,20,FALSE)", "e:#NUM!"},
           {"_xlfn.HYPGEOM.DIST(5,4,8,20,FALSE)", "e:#NUM!"},
           {"_xlfn.HYPGEOM.DIST(1,4,8,3,FALSE)", "e:#NUM!"},
+          // A population of two thousand million, and one beyond the counts computed exactly.
+          {"_xlfn.HYPGEOM.DIST(5,10,2000000000,2147483647,TRUE)", "n:0.0002870511191262795"},
+          {"_xlfn.HYPGEOM.DIST(5,10,4000000000,4294967295,TRUE)", "e:#NUM!"},
+          {"_xlfn.BINOM.INV(1E+300,0.5,0.5)", "e:#NUM!"},
           {"BINOMDIST(6,10,0.5,FALSE)", "n:0.205078125"},
           {"CRITBINOM(6,0.5,0.75)", "n:4"},
           {"NEGBINOMDIST(10,5,0.25)", "n:0.05504866037517786"},
@@ -308,6 +312,8 @@ TEST(FileDistributionConformance, ArgumentsAsFilesReadThem) {
           {"ERF(H1)", "e:#VALUE!"},
           {"_xlfn.T.TEST(A1:A6,B1:B6,2,NA())", "e:#N/A"},
           {"_xlfn.Z.TEST(A1:A6,H1)", "e:#VALUE!"},
+          // Given arrays where a number is wanted, they compute position by position.
+          {"SUMPRODUCT(_xlfn.NORM.S.DIST(A1:A3,TRUE))", "n:2.99861814407497"},
       },
       Inputs());
 }

@@ -27,8 +27,10 @@ namespace bm = boost::math;
 
 // Degrees of freedom beyond this are refused, as files' programs refuse them.
 constexpr double kMaxFreedom = 1e10;
-// Counts of the discrete distributions that Boost takes as unsigned integers.
-constexpr double kMaxCount = 4294967295.0;
+// Counts of the hypergeometric distribution: Boost takes them as unsigned
+// integers and loses its precision in the highest bit.
+constexpr double kMaxCount = 2147483647.0;
+constexpr double kMaxExactWhole = 9007199254740992.0;
 
 template <typename Distribution>
 double Density(const Distribution& d, double x, bool cumulative) {
@@ -105,7 +107,8 @@ Outcome BinomDistRange(const Numbers& n) {
 // The smallest number of successes whose cumulative probability reaches alpha.
 Outcome BinomInv(const Numbers& n) {
   double trials = n.Whole(0), p = n.a[1], alpha = n.a[2];
-  if (trials < 0 || !ClosedProbability(p) || !ClosedProbability(alpha)) return kErrorNum;
+  // Beyond 2^53 trials whole numbers are no longer exact and the search would not end.
+  if (trials < 0 || trials > kMaxExactWhole || !ClosedProbability(p) || !ClosedProbability(alpha)) return kErrorNum;
   bm::binomial_distribution<double, MathPolicy> d(trials, p);
   double low = 0, high = trials;  // cdf(high) is 1, so the answer lies in [low, high]
   // Near 1 the cumulative probability rounds to 1 long before the last count:
@@ -377,5 +380,12 @@ const FunctionDefinition kFunctions[] = {
 }  // namespace
 
 std::span<const FunctionDefinition> FileDistributionFunctions() { return kFunctions; }
+
+bool IsDistributionOfNumbers(std::u16string_view english) {
+  for (const FunctionDefinition& d : kFunctions) {
+    if (d.english == english) return true;
+  }
+  return false;
+}
 
 }  // namespace quadrell

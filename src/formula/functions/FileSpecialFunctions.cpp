@@ -97,4 +97,11 @@ const FunctionDefinition kFunctions[] = {
 
 std::span<const FunctionDefinition> FileSpecialFunctions() { return kFunctions; }
 
+bool IsSpecialFunctionOfNumbers(std::u16string_view english) {
+  for (const FunctionDefinition& d : kFunctions) {
+    if (d.english == english) return true;
+  }
+  return false;
+}
+
 }  // namespace quadrell

@@ -29,5 +29,9 @@ std::span<const FunctionDefinition> ReferenceFunctions();
 std::span<const FunctionDefinition> FileDistributionFunctions();
 std::span<const FunctionDefinition> FileStatisticalTests();
 std::span<const FunctionDefinition> FileSpecialFunctions();
+// Whether the English name is one of those families' functions of single
+// numbers (computed position by position when given arrays).
+bool IsDistributionOfNumbers(std::u16string_view english);
+bool IsSpecialFunctionOfNumbers(std::u16string_view english);
 
 }  // namespace quadrell
