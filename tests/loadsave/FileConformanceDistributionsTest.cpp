@@ -49,6 +49,7 @@ TEST(FileDistributionConformance, NormalAndLogNormal) {
           {"_xlfn.GAUSS(0.0000001)", "n:3.989422804014327E-08"},
           {"_xlfn.LOGNORM.DIST(4,3.5,1.2,TRUE)", "n:0.03908355570680047"},
           {"_xlfn.LOGNORM.DIST(4,3.5,1.2,FALSE)", "n:0.017617596681819225"},
+          // x must be positive as the function is documented; LibreOffice and Gnumeric give 0.
           {"_xlfn.LOGNORM.DIST(0,3.5,1.2,TRUE)", "e:#NUM!"},
           {"_xlfn.LOGNORM.INV(0.039084,3.5,1.2)", "n:4.000025218680636"},
           {"_xlfn.LOGNORM.INV(1,3.5,1.2)", "e:#NUM!"},
