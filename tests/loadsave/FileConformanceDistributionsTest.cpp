@@ -101,7 +101,7 @@ TEST(FileDistributionConformance, DiscreteDistributions) {
           // A population of two thousand million, and one beyond the counts computed exactly.
           {"_xlfn.HYPGEOM.DIST(5,10,2000000000,2147483647,TRUE)", "n:0.0002870511191262795"},
           {"_xlfn.HYPGEOM.DIST(5,10,4000000000,4294967295,TRUE)", "e:#NUM!"},
-          {"_xlfn.BINOM.INV(1E+300,0.5,0.5)", "e:#NUM!"},
+          {"_xlfn.BINOM.INV(2^60,0.5,0.5)", "e:#NUM!"},
           {"BINOMDIST(6,10,0.5,FALSE)", "n:0.205078125"},
           {"CRITBINOM(6,0.5,0.75)", "n:4"},
           {"NEGBINOMDIST(10,5,0.25)", "n:0.05504866037517786"},
