@@ -6,6 +6,7 @@
 #include "formula/FormulaConstant.h"
 #include "formula/FormulaFunction.h"
 #include "formula/FormulaRange.h"
+#include "formula/functions/Functions.h"
 
 namespace quadrell {
 
@@ -45,7 +46,8 @@ bool TakesSingleValues(const FunctionEntry& entry) {
   for (char letter : entry.signature) {
     if (letter != 'e' && letter != 'b' && letter != 'o') return false;
   }
-  return names->count(entry.english) > 0;
+  return names->count(entry.english) > 0 || IsDistributionOfNumbers(entry.english) ||
+         IsSpecialFunctionOfNumbers(entry.english);
 }
 
 }  // namespace

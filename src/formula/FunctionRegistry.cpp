@@ -61,6 +61,18 @@ constexpr const char16_t* kOrder[] = {
     u"COUPNCD", u"COUPNUM", u"COUPPCD", u"PRICE", u"YIELD", u"DURATION", u"MDURATION", u"ACCRINT", u"ACCRINTM",
     u"DISC", u"INTRATE", u"RECEIVED", u"PRICEDISC", u"YIELDDISC", u"PRICEMAT", u"YIELDMAT", u"TBILLEQ",
     u"TBILLPRICE", u"TBILLYIELD", u"ODDFPRICE", u"ODDFYIELD", u"ODDLPRICE", u"ODDLYIELD",
+    // Distributions with their inverses, tests of samples, special functions.
+    u"NORM.DIST", u"NORM.INV", u"NORM.S.DIST", u"NORM.S.INV", u"PHI", u"GAUSS", u"LOGNORM.DIST", u"LOGNORM.INV",
+    u"BINOM.DIST", u"BINOM.DIST.RANGE", u"BINOM.INV", u"NEGBINOM.DIST", u"POISSON.DIST", u"EXPON.DIST",
+    u"GAMMA.DIST", u"GAMMA.INV", u"BETA.DIST", u"BETA.INV", u"CHISQ.DIST", u"CHISQ.DIST.RT", u"CHISQ.INV",
+    u"CHISQ.INV.RT", u"T.DIST", u"T.DIST.2T", u"T.DIST.RT", u"T.INV", u"T.INV.2T", u"F.DIST", u"F.DIST.RT",
+    u"F.INV", u"F.INV.RT", u"WEIBULL.DIST", u"HYPGEOM.DIST", u"CONFIDENCE.NORM", u"CONFIDENCE.T", u"NORMDIST",
+    u"NORMINV", u"NORMSDIST", u"NORMSINV", u"LOGNORMDIST", u"LOGINV", u"BINOMDIST", u"CRITBINOM", u"NEGBINOMDIST",
+    u"POISSON", u"EXPONDIST", u"GAMMADIST", u"GAMMAINV", u"BETADIST", u"BETAINV", u"CHIDIST", u"CHIINV", u"TDIST",
+    u"TINV", u"FDIST", u"FINV", u"WEIBULL", u"HYPGEOMDIST", u"CONFIDENCE",
+    u"CHISQ.TEST", u"T.TEST", u"F.TEST", u"Z.TEST", u"PROB", u"CHITEST", u"TTEST", u"FTEST", u"ZTEST",
+    u"ERF", u"ERF.PRECISE", u"ERFC", u"ERFC.PRECISE", u"GAMMA", u"GAMMALN", u"GAMMALN.PRECISE", u"FISHER",
+    u"FISHERINV", u"BESSELI", u"BESSELJ", u"BESSELK", u"BESSELY",
 };
 
 const char* HintKey(char letter) {
@@ -90,7 +102,8 @@ FunctionRegistry::FunctionRegistry() {
                       FileLookupFunctions(), FileValueFunctions(), ReferenceFunctions(), FileStatisticsFunctions(),
                       FileRegressionFunctions(), FileDatabaseFunctions(), FileTextLibrary(), FileRegexFunctions(),
                       FileComplexFunctions(), FileConvertFunctions(), FileFinancialFunctions(),
-                      FileSecuritiesFunctions()}) {
+                      FileSecuritiesFunctions(), FileDistributionFunctions(), FileStatisticalTests(),
+                      FileSpecialFunctions()}) {
     for (const FunctionDefinition& d : family) byName.emplace(d.english, d);
   }
   entries_.reserve(std::size(kOrder));

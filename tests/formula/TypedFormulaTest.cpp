@@ -238,5 +238,32 @@ TEST(TypedFormulaNamesTest, RegisteredFileFunctionsHaveTheirGermanNames) {
   EXPECT_EQ(registry.Find(u"CONCATENATE", u"en")->german, u"VERBINDEN");
 }
 
+// Distributions and special functions: dotted names in both languages,
+// optional arguments, and #NUM! outside a distribution's domain.
+TEST_F(TypedFormulaTest, DistributionsInBothLanguages) {
+  Check(
+      {
+          {u"=NORM.S.DIST(0,TRUE)", u"0,5"},
+          {u"=T.DIST.2T(0,5)", u"1"},
+          {u"=BINOM.DIST.RANGE(2,0.5,1)", u"0,5"},
+          {u"=BINOM.DIST.RANGE(2,0.5,0,2)", u"1"},
+          {u"=GAMMA(5)", u"24"},
+          {u"=NORM.INV(0,0,1)", u"#NUM!"},
+      },
+      u"en");
+  Check(
+      {
+          {u"=NORM.S.VERT(0;WAHR)", u"0,5"},
+          {u"=T.VERT.2S(0;5)", u"1"},
+          {u"=CHIQU.VERT.RE(0;3)", u"1"},
+          {u"=GAUSSFEHLER(0;1)-GAUSSF.GENAU(1)", u"0"},
+          {u"=BINOM.VERT.BEREICH(2;0,5;1)", u"0,5"},
+          {u"=NORM.S.DIST(0;WAHR)", u"Syntax Error"},
+      },
+      u"de");
+  EXPECT_EQ(Narrow(TypedToFileText(u"=T.VERT.2S(1,5;KONFIDENZ.T(0,05;1;50))", u"de")),
+            "=T.DIST.2T(1.5,CONFIDENCE.T(0.05,1,50))");
+}
+
 }  // namespace
 }  // namespace quadrell

@@ -40,5 +40,13 @@ std::span<const FileFunctionDefinition> FileConvertMeanings();
 // Financial functions of files: money over time, depreciation, securities.
 std::span<const FunctionDefinition> FileFinancialFunctions();
 std::span<const FunctionDefinition> FileSecuritiesFunctions();
+// Distributions, tests of samples and special functions.
+std::span<const FunctionDefinition> FileDistributionFunctions();
+std::span<const FunctionDefinition> FileStatisticalTests();
+std::span<const FunctionDefinition> FileSpecialFunctions();
+// Whether the English name is one of those families' functions of single
+// numbers (computed position by position when given arrays).
+bool IsDistributionOfNumbers(std::u16string_view english);
+bool IsSpecialFunctionOfNumbers(std::u16string_view english);
 
 }  // namespace quadrell
