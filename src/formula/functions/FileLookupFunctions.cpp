@@ -1,4 +1,4 @@
-// Lookups, information about values, and text and date functions as other
+// Lookups, information about values, and text functions as other
 // spreadsheets define them: MATCH, LOOKUP, CHOOSE, the IS functions, TEXT,
 // SEARCH, REPLACE, and the file meanings of VLOOKUP, HLOOKUP and INDEX.
 #include <algorithm>
