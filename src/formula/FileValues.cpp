@@ -209,6 +209,8 @@ const Value* FileUnary(char16_t op, const Value* v) {
 }
 
 const Value* FileResult(const Value* v) {
+  // A cell showing an empty cell or an argument left empty shows 0.
+  if (!v || v->Kind() == ValueKind::Empty) return NewNumber(0);
   if (v && v->IsNumeric() && !std::isfinite(v->Number())) return NewError(u"#NUM!");
   // A sum that took a boolean's format is a number all the same.
   if (v && v->IsBoolean() && v->Number() != 0 && v->Number() != 1) return NewNumber(v->Number());

@@ -48,7 +48,7 @@ const Value* FileBinary(char16_t op, const Value* a, const Value* b);
 const Value* FileUnary(char16_t op, const Value* v);
 
 // A result as a file holds it: a number that is not finite is #NUM!, a
-// boolean format on a number other than 1 or 0 is dropped.
+// boolean format on a number other than 1 or 0 is dropped, nothing is 0.
 const Value* FileResult(const Value* v);
 
 }  // namespace quadrell

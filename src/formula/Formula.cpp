@@ -793,7 +793,15 @@ class Parser {
     if (tokens_.Next() != u")") {
       tokens_.Previous();
       while (true) {
-        std::unique_ptr<FormulaNode> argument = Expression();
+        // An argument left empty (EOMONTH(A1,)) is the empty value, written back as read.
+        std::u16string_view next = tokens_.Next();
+        tokens_.Previous();
+        std::unique_ptr<FormulaNode> argument;
+        if (next == u"," || next == u")") {
+          argument = std::make_unique<FormulaConstant>(EmptyValue());
+        } else {
+          argument = Expression();
+        }
         if (!argument) return nullptr;
         arguments.push_back(std::move(argument));
         std::u16string_view t = tokens_.Next();
