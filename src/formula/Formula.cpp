@@ -404,6 +404,10 @@ class Parser {
       if (inner && inner->Kind() == FormulaNodeKind::Binary) {
         static_cast<FormulaBinaryOperation*>(inner.get())->SetParenthesised(true);
       }
+      // A file's (-8) is written back as read.
+      if (inner && inner->Kind() == FormulaNodeKind::Unary && language_ == u"xlsx") {
+        static_cast<FormulaUnaryOperation*>(inner.get())->SetParenthesised(true);
+      }
       if (tokens_.Next() != u")") return nullptr;
       return inner;
     }

@@ -73,6 +73,8 @@ constexpr const char16_t* kOrder[] = {
     u"CHISQ.TEST", u"T.TEST", u"F.TEST", u"Z.TEST", u"PROB", u"CHITEST", u"TTEST", u"FTEST", u"ZTEST",
     u"ERF", u"ERF.PRECISE", u"ERFC", u"ERFC.PRECISE", u"GAMMA", u"GAMMALN", u"GAMMALN.PRECISE", u"FISHER",
     u"FISHERINV", u"BESSELI", u"BESSELJ", u"BESSELK", u"BESSELY",
+    // Dates as files count them.
+    u"ISOWEEKNUM", u"WORKDAY.INTL", u"NETWORKDAYS.INTL",
 };
 
 const char* HintKey(char letter) {
@@ -103,7 +105,7 @@ FunctionRegistry::FunctionRegistry() {
                       FileRegressionFunctions(), FileDatabaseFunctions(), FileTextLibrary(), FileRegexFunctions(),
                       FileComplexFunctions(), FileConvertFunctions(), FileFinancialFunctions(),
                       FileSecuritiesFunctions(), FileDistributionFunctions(), FileStatisticalTests(),
-                      FileSpecialFunctions()}) {
+                      FileSpecialFunctions(), FileDateFunctions()}) {
     for (const FunctionDefinition& d : family) byName.emplace(d.english, d);
   }
   entries_.reserve(std::size(kOrder));

@@ -133,6 +133,29 @@ TEST_F(TypedFormulaTest, FinancialFunctionsReadTypedDates) {
       u"en");
 }
 
+// Date functions of files by either name: their optional arguments and the
+// .INTL forms read in the file language, with the dates of DATE.
+TEST_F(TypedFormulaTest, DateFunctionsOfFilesInBothLanguages) {
+  Check(
+      {
+          {u"=NETWORKDAYS.INTL(DATE(2024,1,1),DATE(2024,1,31),11)", u"27"},
+          {u"=NETWORKDAYS(DATE(2024,1,1),DATE(2024,1,31),DATE(2024,1,2))", u"22"},
+          {u"=WEEKNUM(DATE(2024,1,7),2)", u"1"},
+          {u"=ISOWEEKNUM(DATE(2021,1,1))", u"53"},
+          {u"=DATEDIF(DATE(2020,1,31),DATE(2020,3,1),\"md\")", u"-1"},
+      },
+      u"en");
+  Check(
+      {
+          {u"=NETTOARBEITSTAGE.INTL(DATUM(2024;1;1);DATUM(2024;1;31);\"0000011\")", u"23"},
+          {u"=KALENDERWOCHE(DATUM(2024;1;7);2)", u"1"},
+          {u"=ISOKALENDERWOCHE(DATUM(2021;1;1))", u"53"},
+          {u"=DATEDIF(DATUM(2019;5;15);DATUM(2021;3;10);\"y\")", u"1"},
+          {u"=TAGE360(DATUM(2020;2;29);DATUM(2020;3;31);WAHR)", u"31"},
+      },
+      u"de");
+}
+
 // The formula reads as typed in either language, is written to files with the
 // file's names, and typing what is shown gives the same formula again.
 TEST_F(TypedFormulaTest, ShownAndSavedAsTheFileLanguageInTheUsersLanguage) {

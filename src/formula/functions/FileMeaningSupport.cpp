@@ -7,6 +7,7 @@
 
 #include "formula/FileValues.h"
 #include "formula/TextCase.h"
+#include "platform/Environment.h"
 #include "value/Date.h"
 #include "value/NumberText.h"
 #include "value/Unicode.h"
@@ -190,6 +191,17 @@ bool ReadDate(const std::vector<Token>& tokens, double& out) {
     month = MonthOfWord(items[0]->text);
     day = 1;
     if (!fullYear(*items[1], year)) return false;
+  } else if (items.size() == 2 && (items[0]->kind == Token::kWord) != (items[1]->kind == Token::kWord)) {
+    // "Jan 15" and "15-Jan" fall in the current year.
+    const Token& word = items[0]->kind == Token::kWord ? *items[0] : *items[1];
+    const Token& number = items[0]->kind == Token::kWord ? *items[1] : *items[0];
+    month = MonthOfWord(word.text);
+    if (number.text.size() > 2 || !WholeNumber(number, day)) return false;
+    year = CurrentLocalTime().year;
+  } else if (items.size() == 2 && marks == u"/" && items[0]->text.size() <= 2 && items[1]->text.size() <= 2) {
+    // "1/15": month and day of the current year.
+    if (!WholeNumber(*items[0], month) || !WholeNumber(*items[1], day)) return false;
+    year = CurrentLocalTime().year;
   } else {
     return false;
   }

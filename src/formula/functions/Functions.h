@@ -19,6 +19,7 @@ std::span<const FunctionDefinition> MatrixFunctions();
 std::span<const FunctionDefinition> StatisticsFunctions();
 std::span<const FunctionDefinition> FileLookupFunctions();
 std::span<const FunctionDefinition> FileValueFunctions();
+std::span<const FunctionDefinition> FileDateFunctions();
 // The meanings files give functions of Quadrell's own language, by family.
 std::span<const FileFunctionDefinition> FileMathMeanings();
 std::span<const FileFunctionDefinition> FileTextMeanings();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "formula/ArrayEvaluation.h"
+#include "formula/FileValues.h"
 #include "formula/FormulaBinaryOperation.h"
 #include "formula/FormulaValue.h"
 #include "model/Cell.h"
@@ -22,7 +23,7 @@ bool IsErrorValue(const Value* v) { return v && v->Kind() == ValueKind::Error; }
 
 bool NumberFromValue(const Value* v, double& out) {
   if (v->IsNumeric()) {
-    out = v->Number();
+    out = FormulaNumberOf(v);
     return true;
   }
   if (v->Kind() == ValueKind::Empty) {
@@ -32,7 +33,13 @@ bool NumberFromValue(const Value* v, double& out) {
   if (v->Kind() == ValueKind::Text) {
     const Value* parsed = ParseInput(v->Text());
     if (parsed->IsNumeric() && !parsed->IsBoolean()) {
-      out = parsed->Number();
+      out = FormulaNumberOf(parsed);
+      return true;
+    }
+    // Dates and times as files write them: 2024-01-15, 15-Mar-2024, 6:30 PM.
+    DateTimeText d;
+    if (ReadDateTimeText(v->Text(), d)) {
+      out = (d.hasDate ? FormulaNumberOf(NewNumber(d.date, kFormatDate)) : 0) + d.time;
       return true;
     }
   }
@@ -78,7 +85,7 @@ const Value* CollectNumbers(FormulaFunction& call, size_t first, std::vector<dou
     for (const Value* v : g.values) {
       if (IsErrorValue(v)) return v;
       if (v->IsNumeric() && (typed || !v->IsBoolean())) {
-        out.push_back(v->Number());
+        out.push_back(FormulaNumberOf(v));
       } else if (typed && v->Kind() == ValueKind::Text) {
         double x;
         if (!NumberFromValue(v, x)) return NewError(kErrorValue);
@@ -93,7 +100,7 @@ Criterion::Criterion(const Value* criterion) {
   if (criterion->IsNumeric()) {
     numeric_ = true;
     boolean_ = criterion->IsBoolean();
-    number_ = criterion->Number();
+    number_ = FormulaNumberOf(criterion);
     return;
   }
   std::u16string_view t = criterion->Text();
@@ -117,7 +124,7 @@ Criterion::Criterion(const Value* criterion) {
   if (parsed->IsNumeric()) {
     numeric_ = true;
     boolean_ = parsed->IsBoolean();
-    number_ = parsed->Number();
+    number_ = FormulaNumberOf(parsed);
     return;
   }
   std::u16string upper = UpperCase(t);
@@ -138,7 +145,7 @@ bool Criterion::TextNumber(const Value* v, double& x) const {
     std::u16string_view t = v->Text();
     bool digit = std::any_of(t.begin(), t.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
     const Value* parsed = digit ? ParseInput(t) : nullptr;
-    if (parsed && parsed->IsNumeric() && !parsed->IsBoolean()) at->second = parsed->Number();
+    if (parsed && parsed->IsNumeric() && !parsed->IsBoolean()) at->second = FormulaNumberOf(parsed);
   }
   if (!at->second) return false;
   x = *at->second;
@@ -157,7 +164,7 @@ bool Criterion::Matches(const Value* v) const {
       // "5" in a cell equals the criterion 5.
       comparable = TextNumber(v, x);
     } else {
-      x = v->Number();
+      x = FormulaNumberOf(v);
     }
     if (!comparable) return op_ == kNe;
     c = CompareNumberValues(x, number_);
@@ -464,7 +471,7 @@ std::unique_ptr<Matrix> SumProduct(FormulaFunction& call) {
     for (const Grid& g : grids) {
       const Value* v = g.values[k];
       if (IsErrorValue(v)) return SingleValue(v);
-      p *= v->IsNumeric() && !v->IsBoolean() ? v->Number() : 0;
+      p *= v->IsNumeric() && !v->IsBoolean() ? FormulaNumberOf(v) : 0;
     }
     total += p;
   }
@@ -545,7 +552,8 @@ std::unique_ptr<Matrix> CountIfs(FormulaFunction& call) {
   if (!MatchAll(call, 0, shape, hits, beyondMatch)) return Error(kErrorValue);
   int64_t n = 0;
   for (uint8_t h : hits) n += h;
-  if (beyondMatch) n += shape.Beyond();
+  // Whole columns go on empty past the used area, to the sheet's end.
+  if (beyondMatch) n += shape.Beyond() + first.Positions() - static_cast<int64_t>(first.Columns()) * first.Rows();
   return NumberResult(static_cast<double>(n), kFormatGeneral);
 }
 
@@ -559,7 +567,7 @@ std::unique_ptr<Matrix> Conditional(const CellSource& values, const Positions& s
     if (IsErrorValue(v)) {
       error = v;
     } else if (v->IsNumeric() && !v->IsBoolean()) {
-      total += v->Number();
+      total += FormulaNumberOf(v);
       ++n;
     }
   };
@@ -661,12 +669,15 @@ std::unique_ptr<Matrix> CountA(FormulaFunction& call) {
   return NumberResult(static_cast<double>(n), kFormatGeneral);
 }
 
+// COUNTBLANK: empty cells and empty texts. Past the sheet's used area every
+// cell is empty: a whole column counts them to the sheet's end unvisited.
 std::unique_ptr<Matrix> CountBlank(FormulaFunction& call) {
-  ValueGrid g = ReadGrid(call.Argument(0));
-  int64_t n = g.Count() - static_cast<int64_t>(g.values.size());
-  for (const Value* v : g.values) {
+  CellSource source(call.Argument(0));
+  int32_t columns = source.UsedColumns(), rows = source.UsedRows();
+  int64_t n = source.Positions() - static_cast<int64_t>(columns) * rows;
+  source.ForEach(columns, rows, [&](int32_t, int32_t, const Value* v) {
     n += v->Kind() == ValueKind::Empty || (v->Kind() == ValueKind::Text && v->Text().empty()) ? 1 : 0;
-  }
+  });
   return NumberResult(static_cast<double>(n), kFormatGeneral);
 }
 
@@ -723,7 +734,7 @@ std::unique_ptr<Matrix> OrAny(FormulaFunction& call) { return Logical(call, fals
 std::unique_ptr<Matrix> NumberOfValue(FormulaFunction& call) {
   const Value* v = ArgValue(call, 0);
   if (IsErrorValue(v)) return SingleValue(v);
-  return NumberResult(v->IsNumeric() ? v->Number() : 0, kFormatGeneral);
+  return NumberResult(v->IsNumeric() ? FormulaNumberOf(v) : 0, kFormatGeneral);
 }
 
 const FunctionDefinition kStatistics[] = {
