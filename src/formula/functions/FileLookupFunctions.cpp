@@ -232,8 +232,6 @@ std::unique_ptr<Matrix> TextOf(FormulaFunction& call) {
   return TextResult(format.RenderNumberAsFile(x));
 }
 
-}
-
 const FunctionDefinition kFileLookup[] = {
     {u"MATCH", u"VERGLEICH", "eeo", Match},
     {u"CHOOSE", u"WAHL", "el", Choose},
