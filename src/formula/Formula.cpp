@@ -789,7 +789,11 @@ class Parser {
     if (tokens_.Next() != u")") {
       tokens_.Previous();
       while (true) {
-        std::unique_ptr<FormulaNode> argument = Expression();
+        // An argument left out (TAKE(A1:C3,,2)) reads as the empty value and is written back empty.
+        std::u16string_view peek = tokens_.Next();
+        tokens_.Previous();
+        std::unique_ptr<FormulaNode> argument =
+            peek == u"," || peek == u")" ? std::make_unique<FormulaConstant>(EmptyValue()) : Expression();
         if (!argument) return nullptr;
         arguments.push_back(std::move(argument));
         std::u16string_view t = tokens_.Next();

@@ -36,6 +36,10 @@ constexpr const char16_t* kOrder[] = {
     u"IFNA", u"ISERR", u"ERROR.TYPE", u"UPPER.X", u"LOWER.X", u"CHAR.X", u"CODE.X", u"YEAR.X", u"MONTH.X", u"DAY.X",
     u"WEEKDAY.X", u"DATE.X", u"TIME.X",
     u"OFFSET", u"INDIRECT.X",
+    // Lookup and reference: XLOOKUP and its kin, and the functions that reshape arrays.
+    u"XLOOKUP", u"XMATCH", u"FILTER", u"SORTBY", u"ADDRESS", u"AREAS", u"TRIMRANGE", u"GETPIVOTDATA",
+    u"CHOOSECOLS", u"CHOOSEROWS", u"TAKE", u"DROP", u"EXPAND", u"HSTACK", u"VSTACK", u"TOCOL", u"TOROW",
+    u"WRAPCOLS", u"WRAPROWS",
 };
 
 const char* HintKey(char letter) {
@@ -62,7 +66,8 @@ FunctionRegistry::FunctionRegistry() {
   std::unordered_map<std::u16string_view, FunctionDefinition> byName;
   for (auto family : {OperatorFunctions(), MathFunctions(), EngineeringFunctions(), TextFunctions(), DateFunctions(),
                       LogicalFunctions(), LookupFunctions(), ComplexFunctions(), MatrixFunctions(), StatisticsFunctions(),
-                      FileLookupFunctions(), FileValueFunctions(), ReferenceFunctions()}) {
+                      FileLookupFunctions(), FileValueFunctions(), ReferenceFunctions(),
+                      FileXLookupFunctions(), FileArrayShapeFunctions()}) {
     for (const FunctionDefinition& d : family) byName.emplace(d.english, d);
   }
   entries_.reserve(std::size(kOrder));
@@ -75,7 +80,8 @@ FunctionRegistry::FunctionRegistry() {
     entries_.push_back({german.empty() ? d.german : german.data(), d.english, d.implementation, d.signature, nullptr, {}});
   }
   if (byName.size() != entries_.size()) std::abort();
-  for (auto family : {FileMathMeanings(), FileTextMeanings(), FileDateMeanings(), FileArrayMeanings()}) {
+  for (auto family : {FileMathMeanings(), FileTextMeanings(), FileDateMeanings(), FileArrayMeanings(),
+                      FileArrayShapeMeanings(), FileXLookupMeanings()}) {
     for (const FileFunctionDefinition& d : family) {
       auto found = std::find_if(entries_.begin(), entries_.end(), [&](const FunctionEntry& e) { return e.english == d.english; });
       if (found == entries_.end()) std::abort();

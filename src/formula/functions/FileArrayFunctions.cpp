@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "formula/FormulaBinaryOperation.h"
+#include "formula/FormulaReference.h"
 #include "formula/functions/FileMeaningSupport.h"
 #include "formula/functions/Functions.h"
 #include "formula/TextCase.h"
@@ -43,6 +44,16 @@ class FirstPosition final : public ReferenceVisitor {
 std::unique_ptr<Matrix> Position(FormulaFunction& call, bool ofRow) {
   int32_t row, column;
   if (FormulaNode* argument = call.Argument(0)) {
+    // A range of several rows (columns) gives the number of each.
+    ReferenceArea area;
+    if (argument->Kind() != FormulaNodeKind::Value && AreaOf(argument, area)) {
+      int32_t first = ofRow ? area.firstRow : area.firstColumn + 1;
+      int32_t count = ofRow ? area.lastRow - area.firstRow + 1 : area.lastColumn - area.firstColumn + 1;
+      if (count == 1) return NumberResult(first, kFormatGeneral);
+      auto numbers = std::make_unique<ArrayMatrix>(ofRow ? 1 : count, ofRow ? count : 1);
+      for (int32_t i = 0; i < count; ++i) numbers->SetAt(ofRow ? 0 : i, ofRow ? i : 0, NewNumber(first + i));
+      return numbers;
+    }
     FirstPosition first;
     argument->VisitReferences(first);
     if (!first.found) return ErrorResult(kErrorValue);

@@ -25,5 +25,9 @@ std::span<const FileFunctionDefinition> FileTextMeanings();
 std::span<const FileFunctionDefinition> FileDateMeanings();
 std::span<const FileFunctionDefinition> FileArrayMeanings();
 std::span<const FunctionDefinition> ReferenceFunctions();
+std::span<const FunctionDefinition> FileXLookupFunctions();
+std::span<const FunctionDefinition> FileArrayShapeFunctions();
+std::span<const FileFunctionDefinition> FileArrayShapeMeanings();
+std::span<const FileFunctionDefinition> FileXLookupMeanings();
 
 }  // namespace quadrell
