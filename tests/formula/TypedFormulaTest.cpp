@@ -80,15 +80,15 @@ TEST_F(TypedFormulaTest, LookupAndArrayFunctionsInBothLanguages) {
           {u"=XVERWEIS(\"c\";A1:A2;B1:B2;\"keins\")", u"keins"},
           {u"=XVERGLEICH(\"B\";A1:A2)", u"2"},
           {u"=ADRESSE(2;3;4)", u"C2"},
-          {u"=ZEILEN(ÜBERNEHMEN(A1:B3;2))", u"2"},
-          {u"=SPALTEN(WEGLASSEN(A1:B3;;1))", u"1"},
+          {u"=SUMME(ÜBERNEHMEN(B1:B2;1))", u"1"},
+          {u"=SUMME(WEGLASSEN(B1:B3;1))", u"2"},
       },
       u"de");
   Check(
       {
           {u"=XLOOKUP(\"b\",A1:A2,B1:B2)", u"2"},
           {u"=XLOOKUP(1.5,B1:B2,A1:A2,,1)", u"b"},
-          {u"=ROWS(VSTACK(A1:B2,A1:B3))", u"5"},
+          {u"=SUM(VSTACK(B1:B2,B1:B2))", u"6"},
       },
       u"en");
 }

@@ -110,7 +110,7 @@ TEST(FileConformanceLookupLibrary, XMatch) {
                  LookupRows());
 }
 
-TEST(FileConformanceLookupLibrary, FilterAndSortBy) {
+TEST(FileConformanceLookupLibrary, FilterSortAndSortBy) {
   CheckFileCases({
                      {"SUM(_xlfn._xlws.FILTER(B1:B10,B1:B10&gt;5))", "n:40"},
                      {"ROWS(_xlfn._xlws.FILTER(B1:C10,B1:B10&gt;5))", "n:5"},
@@ -128,6 +128,10 @@ TEST(FileConformanceLookupLibrary, FilterAndSortBy) {
                      {"INDEX(_xlfn.SORTBY(C1:C3,{2;1;2},1,B1:B3,-1),2)", "s:c3"},  // the second key breaks ties
                      {"INDEX(_xlfn.SORTBY(C1:C3,{2;1;2}),3)", "s:c3"},  // stable
                      {"INDEX(_xlfn.SORTBY(H2:L2,H1:L1,-1),1,1)", "s:five"},
+                     {"INDEX(_xlfn._xlws.SORT(A1:B10,{1,2},{1,-1}),2,2)", "n:9"},  // keys with their own orders
+                     {"INDEX(_xlfn._xlws.SORT(A1:B10,{1,2}),2,2)", "n:4"},
+                     {"_xlfn._xlws.SORT(A1:B10,{1,3})", "e:#VALUE!"},
+                     {"INDEX(_xlfn._xlws.SORT(D1:D6*-1),1)", "n:-60"},
                      {"_xlfn.SORTBY(F1:F5,E1:E4)", "e:#VALUE!"},
                      {"_xlfn.SORTBY(F1:F5,E1:E5,2)", "e:#VALUE!"},
                  },
@@ -187,6 +191,7 @@ TEST(FileConformanceLookupLibrary, IndexChooseAndPositions) {
                      {"COLUMNS({1,2;3,4;5,6})", "n:2"},
                      {"ROWS(_xlfn._xlws.FILTER(B1:B10,B1:B10&gt;7))", "n:3"},
                      {"ROWS(A:A)", "n:1048576"},
+                     {"ROWS((A1:A2,C1:C2))", "e:#REF!"},
                      {"LOOKUP(3,H1:L2)", "s:three"},  // a table wider than high: across
                      {"LOOKUP(&quot;cow&quot;,F1:F5)", "s:cat"},
                      {"LOOKUP(0,D1:D6)", "e:#N/A"},

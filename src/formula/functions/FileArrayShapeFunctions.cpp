@@ -223,6 +223,11 @@ std::unique_ptr<Matrix> Extent(FormulaFunction& call, bool rows) {
                           kFormatGeneral);
     }
     if (problem && problem->Text() != kErrorValue) return SingleValue(problem);
+    // Several areas have no one size.
+    if (node->Kind() == FormulaNodeKind::Reference &&
+        static_cast<FormulaReference*>(node)->GetOperator() == FormulaReference::Op::kUnion) {
+      return ErrorResult(kErrorRef);
+    }
   }
   std::unique_ptr<Matrix> m;
   {

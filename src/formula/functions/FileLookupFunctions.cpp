@@ -415,7 +415,7 @@ const FunctionDefinition kFileLookup[] = {
     {u"DATEDIF", u"DATEDIF", "eee", DateDif},
     {u"VLOOKUP.X", u"SVERWEIS.X", "ereo", VLookupFile},
     {u"HLOOKUP.X", u"WVERWEIS.X", "ereo", HLookupFile},
-    {u"INDEX.X", u"INDEX.X", "reo", IndexFile},
+    {u"INDEX.X", u"INDEX.X", "reoo", IndexFile},
 };
 
 }  // namespace
