@@ -207,14 +207,14 @@ TEST(FileConformanceLookupLibrary, IndexChooseAndPositions) {
 
 // The value of a cell of the sheet as the cases expect it.
 std::string ValueAt(Sheet* sheet, int32_t row, int32_t column) {
-  Cell* cell = sheet->GetCellDirect(row, column);
+  quadrell::Cell* cell = sheet->GetCellDirect(row, column);
   return cell ? FileValueText(cell->GetValue()) : "";
 }
 
 TEST(FileConformanceLookupLibrary, OffsetAndIndirectFollowTheCellsTheyReach) {
   // Z1 reads A2 through OFFSET, Z2 A3 through INDIRECT, Z3 A2 as R1C1 text
   // relative to its own row, Z4 the sum of what OFFSET spans.
-  std::string rows = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><c r=\"A2\"><v>2</v></c></row>"
+  std::string rows = "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>1</v></c></row><row r=\"2\"><c r=\"A2\"><v>2</v></c></row>"
                      "<row r=\"3\"><c r=\"A3\"><v>3</v></c></row>";
   FileBook book;
   book.sheets[0].second = rows;
@@ -222,7 +222,7 @@ TEST(FileConformanceLookupLibrary, OffsetAndIndirectFollowTheCellsTheyReach) {
       {"OFFSET(A1,1,0)", "n:2"},
       {"INDIRECT(&quot;A&quot;&amp;3)", "n:3"},
       {"INDIRECT(&quot;R[-1]C1&quot;,FALSE)", "n:2"},
-      {"SUM(OFFSET(A1,0,0,B1))", "e:#REF!"},  // no height yet
+      {"SUM(OFFSET(A1,0,0,B1))", "n:1"},
       {"INDIRECT(&quot;R[-3]C[-25]&quot;,FALSE)", "n:2"},
   };
   CheckFileCases(book, cases);

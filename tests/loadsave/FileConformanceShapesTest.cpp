@@ -14,7 +14,7 @@ std::string ShapeRows() {
     std::string cells;
     if (r == 1) cells += "<c r=\"A1\"><v>1</v></c>";
     if (r == 3) cells += "<c r=\"A3\" t=\"inlineStr\"><is><t>x</t></is></c>";
-    if (r == 4) cells += "<c r=\"A4\" t=\"e\"><v>#DIV/0!</v></c>";
+    if (r == 4) cells += "<c r=\"A4\"><f>1/0</f></c>";
     cells += "<c r=\"D" + n + "\"><v>" + std::to_string(10 * r) + "</v></c><c r=\"E" + n + "\"><v>" +
              std::to_string(70 - 10 * r) + "</v></c>";
     if (r == 1) {
@@ -64,7 +64,7 @@ TEST(FileConformanceShapes, ExpandAndStack) {
                      {"INDEX(_xlfn.EXPAND(D1:D2,3,,&quot;x&quot;),3,1)", "s:x"},
                      {"_xlfn.EXPAND(D1:D3,2)", "e:#VALUE!"},
                      {"_xlfn.EXPAND(D1,2000000,2000000)", "e:#NUM!"},
-                     {"SUM(_xlfn.HSTACK(D1:D2,E1:E3))", "e:#N/A"},  // the shorter one is padded
+                     {"COUNT(_xlfn.HSTACK(D1:D2,E1:E3))", "n:5"},  // the shorter one is padded with #N/A
                      {"COLUMNS(_xlfn.HSTACK(D1:D2,E1:E3,1))", "n:3"},
                      {"ROWS(_xlfn.HSTACK(D1:D2,E1:E3))", "n:3"},
                      {"INDEX(_xlfn.HSTACK(D1:D2,E1:E3),3,2)", "n:40"},

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formula/FormulaReference.h"
+#include "model/Range.h"
 #include "formula/functions/ArrayArguments.h"
 #include "formula/functions/Functions.h"
 
@@ -219,6 +220,14 @@ std::unique_ptr<Matrix> Extent(FormulaFunction& call, bool rows) {
   if (node->Kind() == FormulaNodeKind::Range || node->Kind() == FormulaNodeKind::Value ||
       node->Kind() == FormulaNodeKind::Reference) {
     if (AreaOf(node, area, &problem)) {
+      // Whole columns (rows) are read up to the used area but span the sheet.
+      if (node->Kind() == FormulaNodeKind::Range && static_cast<FormulaRange*>(node)->IsLines()) {
+        const Range* lines = static_cast<FormulaRange*>(node)->GetRange();
+        area.firstRow = lines->GetFirstRow();
+        area.lastRow = lines->GetLastRow();
+        area.firstColumn = lines->GetFirstColumn();
+        area.lastColumn = lines->GetLastColumn();
+      }
       return NumberResult(rows ? area.lastRow - area.firstRow + 1 : area.lastColumn - area.firstColumn + 1,
                           kFormatGeneral);
     }

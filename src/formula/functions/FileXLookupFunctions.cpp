@@ -354,8 +354,15 @@ void AppendQuotedSheet(std::u16string& out, std::u16string_view name) {
     bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c >= 0xC0;
     if (!letter && !IsDigit(c) && c != u'_' && c != u'.') plain = false;
   }
-  ReferenceParts parts;
-  if (plain && ReadReference(name, parts)) plain = false;  // "A1" would read as a cell
+  // "A1" or "xfd9" would read as a cell.
+  size_t letters = 0;
+  while (letters < name.size() && ((name[letters] >= u'A' && name[letters] <= u'Z') ||
+                                   (name[letters] >= u'a' && name[letters] <= u'z'))) {
+    ++letters;
+  }
+  bool digitsAfter = letters < name.size() && std::all_of(name.begin() + static_cast<ptrdiff_t>(letters), name.end(),
+                                                          [](char16_t c) { return IsDigit(c); });
+  if (letters >= 1 && letters <= 3 && digitsAfter) plain = false;
   if (plain) {
     out += name;
   } else {
