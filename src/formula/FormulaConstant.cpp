@@ -42,6 +42,8 @@ void FormulaConstant::AppendText(std::u16string& out, std::u16string_view langua
     AppendAscii(out, r.ec == std::errc() ? std::string_view(buf, static_cast<size_t>(r.ptr - buf)) : general);
     return;
   }
+  // An argument a file's formula left out.
+  if (value_->Kind() == ValueKind::Empty) return;
   if (value_->Kind() == ValueKind::Error) {
     // An error literal: #N/A, #DIV/0!.
     out += value_->Text() == u"Ref" ? u"#REF!" : value_->Text();

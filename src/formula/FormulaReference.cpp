@@ -39,7 +39,27 @@ bool IsSpillMember(Sheet* sheet, int32_t row, int32_t column, int32_t columnOffs
 // or column of the area for a position of 0.
 bool IndexArea(FormulaFunction& call, ReferenceArea& area, const Value** problem) {
   ReferenceArea base;
-  if (!AreaOf(call.Argument(0), base, problem)) return false;
+  // The fourth argument picks an area of a union: (A1:B2,C1:D2).
+  FormulaNode* source = call.Argument(0);
+  double areaNumber = 1;
+  if (FormulaNode* n = call.Argument(3)) {
+    const Value* v = n->EvaluateValue();
+    if (v->Kind() == ValueKind::Error) {
+      if (problem) *problem = v;
+      return false;
+    }
+    if (v->Kind() != ValueKind::Empty) areaNumber = v->IsNumeric() ? static_cast<double>(static_cast<int64_t>(v->Number())) : 0;
+  }
+  auto* reference = source && source->Kind() == FormulaNodeKind::Reference ? static_cast<FormulaReference*>(source) : nullptr;
+  size_t areas = reference && reference->GetOperator() == FormulaReference::Op::kUnion ? reference->OperandCount() : 1;
+  if (areaNumber < 1 || areaNumber > static_cast<double>(areas)) {
+    SetProblem(problem, areaNumber < 1 ? kValueError : kRefError);
+    return false;
+  }
+  if (areas > 1 || (reference && reference->GetOperator() == FormulaReference::Op::kUnion)) {
+    source = reference->Operand(static_cast<size_t>(areaNumber) - 1);
+  }
+  if (!AreaOf(source, base, problem)) return false;
   auto number = [&](size_t i, double& out) {
     const Value* v = call.Argument(i) ? call.Argument(i)->EvaluateValue() : EmptyValue();
     if (v->Kind() == ValueKind::Error) {

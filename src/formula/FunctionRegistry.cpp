@@ -75,6 +75,10 @@ constexpr const char16_t* kOrder[] = {
     u"FISHERINV", u"BESSELI", u"BESSELJ", u"BESSELK", u"BESSELY",
     // Dates as files count them.
     u"ISOWEEKNUM", u"WORKDAY.INTL", u"NETWORKDAYS.INTL",
+    // Lookup and reference: XLOOKUP and its kin, and the functions that reshape arrays.
+    u"XLOOKUP", u"XMATCH", u"FILTER", u"SORTBY", u"ADDRESS", u"AREAS", u"TRIMRANGE", u"GETPIVOTDATA",
+    u"CHOOSECOLS", u"CHOOSEROWS", u"TAKE", u"DROP", u"EXPAND", u"HSTACK", u"VSTACK", u"TOCOL", u"TOROW",
+    u"WRAPCOLS", u"WRAPROWS",
 };
 
 const char* HintKey(char letter) {
@@ -105,7 +109,8 @@ FunctionRegistry::FunctionRegistry() {
                       FileRegressionFunctions(), FileDatabaseFunctions(), FileTextLibrary(), FileRegexFunctions(),
                       FileComplexFunctions(), FileConvertFunctions(), FileFinancialFunctions(),
                       FileSecuritiesFunctions(), FileDistributionFunctions(), FileStatisticalTests(),
-                      FileSpecialFunctions(), FileDateFunctions()}) {
+                      FileSpecialFunctions(), FileDateFunctions(), FileXLookupFunctions(),
+                      FileArrayShapeFunctions()}) {
     for (const FunctionDefinition& d : family) byName.emplace(d.english, d);
   }
   entries_.reserve(std::size(kOrder));
@@ -119,7 +124,8 @@ FunctionRegistry::FunctionRegistry() {
   }
   if (byName.size() != entries_.size()) std::abort();
   for (auto family : {FileMathMeanings(), FileTextMeanings(), FileDateMeanings(), FileArrayMeanings(),
-                      FileTextLibraryMeanings(), FileComplexMeanings(), FileConvertMeanings()}) {
+                      FileTextLibraryMeanings(), FileComplexMeanings(), FileConvertMeanings(),
+                      FileArrayShapeMeanings(), FileXLookupMeanings()}) {
     for (const FileFunctionDefinition& d : family) {
       auto found = std::find_if(entries_.begin(), entries_.end(), [&](const FunctionEntry& e) { return e.english == d.english; });
       if (found == entries_.end()) std::abort();

@@ -34,6 +34,9 @@ namespace quadrell {
 struct CellRare {
   std::vector<std::unique_ptr<Range>> referenceRanges;
   uint32_t referenceEpoch = 0;  // when the reference ranges were made
+  // The areas OFFSET and INDIRECT reached, registered with the sheet so that
+  // a change there recalculates the cell.
+  std::vector<std::unique_ptr<AreaRange>> reached;
   std::vector<std::pair<void*, CellListener>> listeners;  // newest last
   CommentRecord* comment = nullptr;
   Cell* mergeMaster = nullptr;
@@ -47,7 +50,7 @@ struct CellRare {
   bool matrixBlocked = false;
 
   bool Unused() const {
-    return referenceRanges.empty() && listeners.empty() && !comment && !mergeMaster && columnSpan == 1 &&
+    return referenceRanges.empty() && reached.empty() && listeners.empty() && !comment && !mergeMaster && columnSpan == 1 &&
            rowSpan == 1 && matrixColumn == 0 && matrixRow == 0 && !matrixMember && !matrixBlocked;
   }
 };
@@ -687,6 +690,7 @@ void Cell::ApplyCompiledFormula() {
   }
   EvaluateAndStore(true);
   if (FormsCycle()) {
+    DropReachedAreas();
     Extra()->cycle = true;
     RetractSpill(1, 1);
     StoreValue(NewError(u"Cycle Found"), true);
@@ -826,6 +830,7 @@ void Cell::LeaveVolatileCells() {
 
 void Cell::UnlinkFormula() {
   LeaveVolatileCells();
+  DropReachedAreas();
   CellExtra* e = Extra();
   if (!e || !e->ownsFormula || e->cycle || !HasCompiledFormula()) return;
   WalkReferences(
@@ -1062,6 +1067,58 @@ void Cell::EvaluateAndStore(bool notifyDependents) {
     return;
   }
   EvaluatingCell evaluating(this);
+  EvaluateAndStoreValue(notifyDependents);
+  FollowReachedAreas(evaluating.Reached());
+}
+
+void Cell::FollowReachedAreas(const std::vector<ReachedArea>& areas) {
+  Sheet* sheet = GetSheet();
+  CellExtra* e = Extra();
+  if (!sheet || !e || !e->ownsFormula || e->cycle) return;
+  // Areas of other sheets, and those holding this cell (a cycle), are left to
+  // the volatile recalculation.
+  int32_t row = GetRowIndex(), column = GetColumnIndex();
+  std::vector<ReachedArea> wanted;
+  for (const ReachedArea& a : areas) {
+    bool holdsSelf = row >= a.firstRow && row <= a.lastRow && column >= a.firstColumn && column <= a.lastColumn;
+    if (a.sheet == sheet && !holdsSelf) wanted.push_back(a);
+  }
+  const auto* current = e->rare ? &e->rare->reached : nullptr;
+  if (current && current->size() == wanted.size()) {
+    bool same = true;
+    for (size_t i = 0; i < wanted.size() && same; ++i) {
+      const AreaRange& r = *(*current)[i];
+      same = r.GetFirstRow() == wanted[i].firstRow && r.GetFirstColumn() == wanted[i].firstColumn &&
+             r.GetLastRow() == wanted[i].lastRow && r.GetLastColumn() == wanted[i].lastColumn;
+    }
+    if (same) return;
+  }
+  if (!current && wanted.empty()) return;
+  DropReachedAreas();
+  if (wanted.empty()) {
+    ReleaseExtraIfUnused();
+    return;
+  }
+  CellRare& rare = MakeExtra().Rare();
+  for (const ReachedArea& a : wanted) {
+    auto range = std::make_unique<AreaRange>(a.firstColumn, a.firstRow, a.lastColumn, a.lastRow, sheet);
+    sheet->RegisterRangeDependency(this, range.get());
+    rare.reached.push_back(std::move(range));
+  }
+}
+
+void Cell::DropReachedAreas() {
+  CellExtra* e = Extra();
+  if (!e || !e->rare || e->rare->reached.empty()) return;
+  Sheet* sheet = GetSheet();
+  for (auto& range : e->rare->reached) {
+    if (sheet) sheet->UnregisterRangeDependency(this, range.get());
+  }
+  e->rare->reached.clear();
+}
+
+void Cell::EvaluateAndStoreValue(bool notifyDependents) {
+  Formula* formula = GetFormula();
   if (formula->GetFileShape() != FileShape::kNone) {
     EvaluateFileFormula(*formula, notifyDependents);
     return;

@@ -31,6 +31,7 @@ class Range;
 class Row;
 class Sheet;
 struct CellExtra;
+struct ReachedArea;
 
 using CellListener = void (*)(void* userData, class Cell* cell);
 
@@ -205,6 +206,11 @@ class Cell {
   // Computes and links a freshly compiled formula, or defers it during a load.
   void ApplyCompiledFormula();
   void EvaluateAndStore(bool notifyDependents);
+  void EvaluateAndStoreValue(bool notifyDependents);
+  // Reads the areas of the own sheet that computed references (OFFSET,
+  // INDIRECT) reached this time, in place of those of the last computation.
+  void FollowReachedAreas(const std::vector<ReachedArea>& areas);
+  void DropReachedAreas();
   void StoreResult(std::unique_ptr<Matrix> result, bool notifyDependents, const Value* blocked = nullptr);
   void EvaluateFileFormula(Formula& formula, bool notifyDependents);
   void RetractSpill(int32_t columns, int32_t rows);

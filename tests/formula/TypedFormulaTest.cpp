@@ -156,6 +156,28 @@ TEST_F(TypedFormulaTest, DateFunctionsOfFilesInBothLanguages) {
       u"de");
 }
 
+// The newer lookups and array functions, typed in either language; an
+// argument left out reads as in files.
+TEST_F(TypedFormulaTest, LookupAndArrayFunctionsInBothLanguages) {
+  Check(
+      {
+          {u"=XVERWEIS(\"b\";A1:A2;B1:B2)", u"2"},
+          {u"=XVERWEIS(\"c\";A1:A2;B1:B2;\"keins\")", u"keins"},
+          {u"=XVERGLEICH(\"B\";A1:A2)", u"2"},
+          {u"=ADRESSE(2;3;4)", u"C2"},
+          {u"=SUMME(ÜBERNEHMEN(B1:B2;1))", u"1"},
+          {u"=SUMME(WEGLASSEN(B1:B3;1))", u"2"},
+      },
+      u"de");
+  Check(
+      {
+          {u"=XLOOKUP(\"b\",A1:A2,B1:B2)", u"2"},
+          {u"=XLOOKUP(1.5,B1:B2,A1:A2,,1)", u"b"},
+          {u"=SUM(VSTACK(B1:B2,B1:B2))", u"6"},
+      },
+      u"en");
+}
+
 // The formula reads as typed in either language, is written to files with the
 // file's names, and typing what is shown gives the same formula again.
 TEST_F(TypedFormulaTest, ShownAndSavedAsTheFileLanguageInTheUsersLanguage) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -301,6 +302,42 @@ TEST_F(PivotTableTest, DatabaseFailuresAreReportedAndWriteNothing) {
   PivotTable* added = wideTarget->AddPivotTable(std::move(wide));
   EXPECT_FALSE(added->GetError().empty());
   EXPECT_EQ(wideTarget->GetCellText(1, 0), u"");
+}
+
+// GETPIVOTDATA sums the value field over the source rows holding the items.
+TEST_F(PivotTableTest, GetPivotDataReadsTheTablesSums) {
+  Fill(sales);
+  auto table = Over(2, 5);
+  table->AddRowField(0);
+  table->AddColumnField(1);
+  table->AddValueField(2);
+  target->AddPivotTable(std::move(table));
+  struct Case {
+    const char16_t* formula;
+    double number;  // NaN: the error #REF!
+  };
+  const double kRef = std::nan("");
+  const Case cases[] = {
+      {u"=GETPIVOTDATA(\"Amount\",A1)", 15.5},
+      {u"=GETPIVOTDATA(\"Amount\",B2,\"Region\",\"north\")", 8.5},
+      {u"=GETPIVOTDATA(\"amount\",A1,\"Region\",\"North\",\"Product\",\"tea\")", 6},
+      {u"=GETPIVOTDATA(\"Sum of Amount\",A1,\"Product\",\"coffee\")", 9.5},
+      {u"=GETPIVOTDATA(\"Amount\",A1,\"Region\",\"west\")", kRef},
+      {u"=GETPIVOTDATA(\"Amount\",A1,\"Colour\",\"red\")", kRef},
+      {u"=GETPIVOTDATA(\"Region\",A1)", kRef},
+      {u"=GETPIVOTDATA(\"Amount\",H20)", kRef},  // no table there
+  };
+  int32_t row = 10;
+  for (const Case& c : cases) {
+    Cell* cell = target->GetCellDirect(row++, 7);
+    cell->SetInput(c.formula, u"en");
+    const Value* v = cell->GetValue();
+    if (std::isnan(c.number)) {
+      EXPECT_EQ(v->Text(), u"#REF!") << Utf16ToUtf8(c.formula);
+    } else {
+      EXPECT_EQ(v->Number(), c.number) << Utf16ToUtf8(c.formula);
+    }
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "formula/FormulaBinaryOperation.h"
+#include "formula/FormulaReference.h"
 #include "formula/functions/FileMeaningSupport.h"
 #include "formula/functions/Functions.h"
 #include "formula/TextCase.h"
@@ -43,6 +44,16 @@ class FirstPosition final : public ReferenceVisitor {
 std::unique_ptr<Matrix> Position(FormulaFunction& call, bool ofRow) {
   int32_t row, column;
   if (FormulaNode* argument = call.Argument(0)) {
+    // A range of several rows (columns) gives the number of each.
+    ReferenceArea area;
+    if (argument->Kind() != FormulaNodeKind::Value && AreaOf(argument, area)) {
+      int32_t first = ofRow ? area.firstRow : area.firstColumn + 1;
+      int32_t count = ofRow ? area.lastRow - area.firstRow + 1 : area.lastColumn - area.firstColumn + 1;
+      if (count == 1) return NumberResult(first, kFormatGeneral);
+      auto numbers = std::make_unique<ArrayMatrix>(ofRow ? 1 : count, ofRow ? count : 1);
+      for (int32_t i = 0; i < count; ++i) numbers->SetAt(ofRow ? 0 : i, ofRow ? i : 0, NewNumber(first + i));
+      return numbers;
+    }
     FirstPosition first;
     argument->VisitReferences(first);
     if (!first.found) return ErrorResult(kErrorValue);
@@ -118,27 +129,57 @@ std::unique_ptr<Matrix> FromLines(const std::vector<std::vector<const Value*>>& 
 // SORT(array; [index]; [order]; [by column]): a stable sort of the rows by
 // the index-th value, ascending (1) or descending (-1).
 std::unique_ptr<Matrix> SortFile(FormulaFunction& call) {
-  Grid g = GridOf(call.Argument(0));
+  Grid g, indexes, orders;
+  {
+    // Its arguments are arrays: SORT(A1:A9*2) and SORT(A1:C9,{1,3},{1,-1}).
+    ArrayEvaluationScope arrays;
+    g = GridOf(call.Argument(0));
+    if (call.Argument(1) && ArgValue(call, 1)->Kind() != ValueKind::Empty) indexes = GridOf(call.Argument(1));
+    if (call.Argument(2) && ArgValue(call, 2)->Kind() != ValueKind::Empty) orders = GridOf(call.Argument(2));
+  }
   if (g.Size() == 0) return ErrorResult(kErrorValue);
-  double index, order, byColumnNumber;
-  if (const Value* e = Option(call, 1, 1, index)) return SingleValue(e);
-  if (const Value* e = Option(call, 2, 1, order)) return SingleValue(e);
+  double byColumnNumber;
   if (const Value* e = Option(call, 3, 0, byColumnNumber)) return SingleValue(e);
   bool byColumn = byColumnNumber != 0;
   int32_t count = byColumn ? g.columns : g.rows;
   int32_t length = byColumn ? g.rows : g.columns;
-  if (index < 1 || index > length || (order != 1 && order != -1)) return ErrorResult(kErrorValue);
+  // Several keys sort by the first, then the next; one order may serve them all.
+  std::vector<size_t> keys;
+  std::vector<double> directions;
+  for (const Value* v : indexes.values) {
+    double index;
+    if (const Value* e = FileNumber(v, index)) return SingleValue(e);
+    index = std::trunc(index);
+    if (index < 1 || index > length) return ErrorResult(kErrorValue);
+    keys.push_back(static_cast<size_t>(index) - 1);
+  }
+  if (keys.empty()) keys.push_back(0);
+  for (const Value* v : orders.values) {
+    double order;
+    if (const Value* e = FileNumber(v, order)) return SingleValue(e);
+    order = std::trunc(order);
+    if (order != 1 && order != -1) return ErrorResult(kErrorValue);
+    directions.push_back(order);
+  }
+  if (directions.empty()) directions.push_back(1);
+  if (directions.size() != 1 && directions.size() != keys.size()) return ErrorResult(kErrorValue);
   std::vector<std::vector<const Value*>> lines;
   for (int32_t i = 0; i < count; ++i) lines.push_back(Line(g, i, byColumn));
-  size_t key = static_cast<size_t>(index) - 1;
   std::stable_sort(lines.begin(), lines.end(), [&](const auto& a, const auto& b) {
-    const Value* x = a[key];
-    const Value* y = b[key];
-    // Empty values stay last whichever the order.
-    bool xe = x->Kind() == ValueKind::Empty, ye = y->Kind() == ValueKind::Empty;
-    if (xe || ye) return !xe && ye;
-    int c = Compare(x, y);
-    return order > 0 ? c < 0 : c > 0;
+    for (size_t k = 0; k < keys.size(); ++k) {
+      const Value* x = a[keys[k]];
+      const Value* y = b[keys[k]];
+      double order = directions[directions.size() == 1 ? 0 : k];
+      // Empty values stay last whichever the order.
+      bool xe = x->Kind() == ValueKind::Empty, ye = y->Kind() == ValueKind::Empty;
+      if (xe || ye) {
+        if (xe != ye) return ye;
+        continue;
+      }
+      int c = Compare(x, y);
+      if (c != 0) return order > 0 ? c < 0 : c > 0;
+    }
+    return false;
   });
   return FromLines(lines, byColumn);
 }

@@ -7,6 +7,7 @@
 
 #include "formula/FileValues.h"
 #include "formula/FormulaBinaryOperation.h"
+#include "formula/FormulaReference.h"
 #include "formula/TextCase.h"
 #include "formula/functions/Functions.h"
 #include "formula/functions/LookupIndex.h"
@@ -109,34 +110,100 @@ std::unique_ptr<Matrix> TableLookup(FormulaFunction& call, bool vertical) {
 std::unique_ptr<Matrix> VLookupFile(FormulaFunction& call) { return TableLookup(call, true); }
 std::unique_ptr<Matrix> HLookupFile(FormulaFunction& call) { return TableLookup(call, false); }
 
+// The area of INDEX's first argument its fourth names: one of a union's
+// areas (the first when left out); any other reference has only area 1.
+FormulaNode* IndexSource(FormulaFunction& call, const Value*& error) {
+  FormulaNode* node = call.Argument(0);
+  double area = 1;
+  if (call.Argument(3)) {
+    const Value* v = ArgValue(call, 3);
+    if (v->Kind() != ValueKind::Empty) {
+      if (IsErrorValue(v)) {
+        error = v;
+        return nullptr;
+      }
+      area = std::trunc(NumberOf(v));
+    }
+  }
+  auto* reference = node && node->Kind() == FormulaNodeKind::Reference ? static_cast<FormulaReference*>(node) : nullptr;
+  if (reference && reference->GetOperator() == FormulaReference::Op::kUnion) {
+    if (area < 1 || area > static_cast<double>(reference->OperandCount())) {
+      error = NewError(area < 1 ? kErrorValue : kErrorRef);
+      return nullptr;
+    }
+    return reference->Operand(static_cast<size_t>(area) - 1);
+  }
+  if (area != 1) {
+    error = NewError(area < 1 ? kErrorValue : kErrorRef);
+    return nullptr;
+  }
+  return node;
+}
+
 // INDEX of files: positions count from 1 and are cut to whole numbers; a
-// vector takes a single position along it; outside the range is #REF!; an
-// error given as a position (a MATCH that found nothing) is the result.
+// vector takes a single position along it; 0 (or a position left out) is the
+// whole row or column; outside the range is #REF!; an error given as a
+// position (a MATCH that found nothing) is the result.
 std::unique_ptr<Matrix> IndexFile(FormulaFunction& call) {
   double row = 0, column = 0;
   const Value* error = nullptr;
   if (!NumberArgument(call, 1, 0, row, error) || !NumberArgument(call, 2, 0, column, error)) {
     return SingleValue(error);
   }
+  FormulaNode* source = IndexSource(call, error);
+  if (!source) return SingleValue(error ? error : NewError(kErrorValue));
   row = std::trunc(row);
   column = std::trunc(column);
-  FormulaRange* range = BlockArgument(call.Argument(0));
+  FormulaRange* range = BlockArgument(source);
   std::optional<CellBlock> block;
   Grid g;
   if (range) {
     block.emplace(range->Block());
   } else {
-    g = GridOf(call.Argument(0));
+    ReferenceArea area;
+    const Value* problem = nullptr;
+    if (source->Kind() == FormulaNodeKind::Value) {
+      if (!AreaOf(source, area, &problem)) return SingleValue(problem ? problem : NewError(kErrorValue));
+      block.emplace(area.sheet, area.firstRow, area.firstColumn, area.lastRow, area.lastColumn);
+    } else {
+      // A reference worked out (a name, OFFSET, XLOOKUP) stays one; any other result is an array.
+      ArrayEvaluationScope arrays;
+      std::unique_ptr<Matrix> m = source->Evaluate();
+      if (auto* cells = dynamic_cast<BlockMatrix*>(m.get())) {
+        block.emplace(cells->Block());
+      } else {
+        g.columns = m->Columns();
+        g.rows = m->Rows();
+        for (int32_t x = 0; x < g.columns; ++x) {
+          for (int32_t y = 0; y < g.rows; ++y) {
+            const Value* v = m->GetAt(x, y);
+            g.values.push_back(v ? v : EmptyValue());
+          }
+        }
+      }
+    }
   }
   int32_t rows = block ? block->Rows() : g.rows;
   int32_t columns = block ? block->Columns() : g.columns;
   if (!call.Argument(2) && rows == 1 && columns > 1) std::swap(row, column);
   if (row == 0 && rows == 1) row = 1;
   if (column == 0 && columns == 1) column = 1;
-  if (row < 1 || column < 1) return ErrorResult(kErrorValue);
+  if (row < 0 || column < 0) return ErrorResult(kErrorValue);
   if (row > rows || column > columns) return ErrorResult(kErrorRef);
   int32_t c = static_cast<int32_t>(column) - 1, r = static_cast<int32_t>(row) - 1;
-  return SingleValue(block ? block->ValueAt(c, r) : g.At(c, r));
+  if (row > 0 && column > 0) return SingleValue(block ? block->ValueAt(c, r) : g.At(c, r));
+  // A whole row or column: of a range, as a reference.
+  int32_t firstColumn = column > 0 ? c : 0, width = column > 0 ? 1 : columns;
+  int32_t firstRow = row > 0 ? r : 0, height = row > 0 ? 1 : rows;
+  if (block) {
+    return AreaMatrix({block->GetSheet(), block->FirstRow() + firstRow, block->FirstColumn() + firstColumn,
+                       block->FirstRow() + firstRow + height - 1, block->FirstColumn() + firstColumn + width - 1});
+  }
+  auto result = std::make_unique<ArrayMatrix>(width, height);
+  for (int32_t x = 0; x < width; ++x) {
+    for (int32_t y = 0; y < height; ++y) result->SetAt(x, y, g.At(firstColumn + x, firstRow + y));
+  }
+  return result;
 }
 
 // LOOKUP(key; vector; [result vector]): approximate, ascending.
@@ -187,8 +254,46 @@ std::unique_ptr<Matrix> Lookup(FormulaFunction& call) {
   return SingleValue(results.values[static_cast<size_t>(at)]);
 }
 
-// CHOOSE evaluates only the chosen value.
+// CHOOSE evaluates only the chosen value; an array of positions chooses for
+// each position (CHOOSE({1,2},B1:B9,A1:A9) puts two columns side by side).
 std::unique_ptr<Matrix> Choose(FormulaFunction& call) {
+  FormulaNode* first = call.Argument(0);
+  if (first->Kind() == FormulaNodeKind::Array || (InArrayEvaluation() && first->Kind() != FormulaNodeKind::Constant)) {
+    std::unique_ptr<Matrix> positions = first->Evaluate();
+    if (positions->ValueCount() > 1) {
+      std::vector<std::unique_ptr<Matrix>> chosen(call.ArgumentCount());
+      int32_t columns = positions->Columns(), rows = positions->Rows();
+      for (int32_t c = 0; c < positions->Columns(); ++c) {
+        for (int32_t r = 0; r < positions->Rows(); ++r) {
+          const Value* p = positions->GetAt(c, r);
+          double i = p && p->IsNumeric() ? std::trunc(p->Number()) : 0;
+          if (p && IsErrorValue(p)) continue;
+          if (i < 1 || i >= static_cast<double>(call.ArgumentCount())) continue;
+          auto& m = chosen[static_cast<size_t>(i)];
+          if (m) continue;
+          ArrayEvaluationScope arrays;
+          m = call.Argument(static_cast<size_t>(i))->Evaluate();
+          columns = CombinedExtent(columns, m->Columns());
+          rows = CombinedExtent(rows, m->Rows());
+        }
+      }
+      if (int64_t{columns} * rows > kMaxMatrixValues) return ErrorResult(kErrorNum);
+      auto result = std::make_unique<ArrayMatrix>(columns, rows);
+      for (int32_t c = 0; c < columns; ++c) {
+        for (int32_t r = 0; r < rows; ++r) {
+          const Value* p = BroadcastAt(*positions, c, r);
+          if (IsErrorValue(p)) {
+            result->SetAt(c, r, p);
+            continue;
+          }
+          double i = p->IsNumeric() ? std::trunc(p->Number()) : 0;
+          bool valid = i >= 1 && i < static_cast<double>(call.ArgumentCount());
+          result->SetAt(c, r, valid ? BroadcastAt(*chosen[static_cast<size_t>(i)], c, r) : NewError(kErrorValue));
+        }
+      }
+      return result;
+    }
+  }
   const Value* v = ArgValue(call, 0);
   if (IsErrorValue(v)) return SingleValue(v);
   double i = std::trunc(NumberOf(v));
@@ -245,7 +350,7 @@ const FunctionDefinition kFileLookup[] = {
     {u"TEXT", u"TEXT", "ee", TextOf},
     {u"VLOOKUP.X", u"SVERWEIS.X", "ereo", VLookupFile},
     {u"HLOOKUP.X", u"WVERWEIS.X", "ereo", HLookupFile},
-    {u"INDEX.X", u"INDEX.X", "reo", IndexFile},
+    {u"INDEX.X", u"INDEX.X", "reoo", IndexFile},
 };
 
 }  // namespace

@@ -49,5 +49,9 @@ std::span<const FunctionDefinition> FileSpecialFunctions();
 // numbers (computed position by position when given arrays).
 bool IsDistributionOfNumbers(std::u16string_view english);
 bool IsSpecialFunctionOfNumbers(std::u16string_view english);
+std::span<const FunctionDefinition> FileXLookupFunctions();
+std::span<const FunctionDefinition> FileArrayShapeFunctions();
+std::span<const FileFunctionDefinition> FileArrayShapeMeanings();
+std::span<const FileFunctionDefinition> FileXLookupMeanings();
 
 }  // namespace quadrell

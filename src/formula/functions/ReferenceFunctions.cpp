@@ -4,11 +4,13 @@
 #include <cmath>
 
 #include "formula/CellBlock.h"
+#include "formula/EvaluatingCell.h"
 #include "formula/FormulaReference.h"
 #include "formula/FormulaValue.h"
 #include "formula/TextCase.h"
 #include "formula/functions/Functions.h"
 #include "formula/functions/SpreadsheetSupport.h"
+#include "model/Cell.h"
 #include "model/DefinedNames.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
@@ -39,6 +41,13 @@ bool OnGrid(int64_t firstRow, int64_t firstColumn, int64_t lastRow, int64_t last
          firstRow <= lastRow && firstColumn <= lastColumn;
 }
 
+// The area as the result, noted with the computing cell so that a change
+// there recalculates it.
+std::unique_ptr<Matrix> ReachedMatrix(const ReferenceArea& area) {
+  EvaluatingCell::NoteReached({area.sheet, area.firstRow, area.firstColumn, area.lastRow, area.lastColumn});
+  return AreaMatrix(area);
+}
+
 // OFFSET(reference; rows; columns; [height]; [width]): the area moved by the
 // offsets, of the reference's size unless height and width say otherwise; a
 // negative height or width reaches up or left from the moved corner.
@@ -66,34 +75,53 @@ std::unique_ptr<Matrix> Offset(FormulaFunction& call) {
   if (!OnGrid(top, left, bottom, right)) return ErrorResult(kErrorRef);
   ReferenceArea area{base.sheet, static_cast<int32_t>(top), static_cast<int32_t>(left), static_cast<int32_t>(bottom),
                      static_cast<int32_t>(right)};
-  return AreaMatrix(area);
+  return ReachedMatrix(area);
 }
 
-// "R1C1", "R[-1]C", "R2": one end of an R1C1 reference; relative parts are
-// not known here (the calling cell's position is not), so they fail.
+// "R1C1", "R[-1]C", "RC[2]", "R2": one end of an R1C1 reference. Relative
+// parts count from the cell computing the formula; without one they fail.
 bool ReadR1C1End(std::u16string_view t, int64_t& row, int64_t& column, bool& wholeRow, bool& wholeColumn) {
   row = column = -1;
+  Cell* own = EvaluatingCell::Current();
   size_t i = 0;
-  auto number = [&](int64_t& out) {
+  // A number, a bracketed offset from the own position, or nothing (the own position).
+  auto part = [&](int64_t base, int64_t& out) {
+    if (i < t.size() && t[i] == u'[') {
+      ++i;
+      bool negative = i < t.size() && t[i] == u'-';
+      if (negative || (i < t.size() && t[i] == u'+')) ++i;
+      size_t start = i;
+      int64_t n = 0;
+      while (i < t.size() && IsDigit(t[i]) && i - start < 8) n = n * 10 + (t[i++] - u'0');
+      if (i == start || i >= t.size() || t[i] != u']' || !own) return false;
+      ++i;
+      out = base + (negative ? -n : n);
+      return true;
+    }
     size_t start = i;
     int64_t n = 0;
     while (i < t.size() && IsDigit(t[i]) && i - start < 8) n = n * 10 + (t[i++] - u'0');
-    if (i == start) return false;
+    if (i == start) {
+      if (!own) return false;
+      out = base;
+      return true;
+    }
     out = n;
     return true;
   };
   if (i < t.size() && (t[i] == u'R' || t[i] == u'r')) {
     ++i;
-    if (!number(row)) return false;
+    if (!part(own ? own->GetRowIndex() : 0, row)) return false;
   }
   if (i < t.size() && (t[i] == u'C' || t[i] == u'c')) {
     ++i;
-    if (!number(column)) return false;
+    // Columns count from 1 in the text, from 0 here.
+    if (!part(own ? own->GetColumnIndex() + 1 : 0, column)) return false;
   }
   if (i != t.size() || (row < 0 && column < 0)) return false;
   wholeRow = column < 0;
   wholeColumn = row < 0;
-  if (column >= 0) --column;  // columns count from 0 here
+  if (column >= 0) --column;
   return true;
 }
 
@@ -203,7 +231,7 @@ std::unique_ptr<Matrix> IndirectFile(FormulaFunction& call) {
   }
   ReferenceArea area;
   if (!AreaOfText(v->Text(), a1, call.GetSheet(), area)) return ErrorResult(kErrorRef);
-  return AreaMatrix(area);
+  return ReachedMatrix(area);
 }
 
 const FunctionDefinition kReference[] = {
