@@ -5,6 +5,7 @@
 
 #include "formula/FormulaConstant.h"
 #include "formula/FormulaFunction.h"
+#include "formula/FormulaParameter.h"
 #include "formula/FormulaRange.h"
 
 namespace quadrell {
@@ -33,7 +34,7 @@ const Value* NotAvailable() {
 bool TakesSingleValues(const FunctionEntry& entry) {
   static const std::unordered_set<std::u16string_view>* names = new std::unordered_set<std::u16string_view>{
       u"IF",      u"IFERROR", u"IFNA",      u"NOT",       u"ISBLANK", u"ISNUMBER", u"ISTEXT",    u"ISERROR",
-      u"ISNA",    u"ISERR",   u"ISLOGICAL", u"ISEVEN",    u"ISODD",   u"N",        u"ABS",       u"SIGN",
+      u"ISNA",    u"ISERR",   u"ISLOGICAL", u"ISNONTEXT", u"ISEVEN",    u"ISODD",   u"N",        u"ABS",       u"SIGN",
       u"INT",     u"TRUNC",   u"ROUND",     u"ROUNDUP",   u"ROUNDDOWN", u"MOD",    u"POWER",     u"SQRT",
       u"EXP",     u"LN",      u"LOG",       u"LOG10",     u"FLOOR",   u"CEILING",  u"LEN",       u"LEFT",
       u"RIGHT",   u"MID",     u"UPPER",     u"LOWER",     u"TRIM",    u"PROPER",   u"VALUE",     u"TEXT",
@@ -48,6 +49,17 @@ bool TakesSingleValues(const FunctionEntry& entry) {
 }
 
 }  // namespace
+
+bool TakesArrays(const FunctionEntry& entry) {
+  static const std::unordered_set<std::u16string_view>* names = new std::unordered_set<std::u16string_view>{
+      u"SUMPRODUCT", u"MMULT", u"MDETERM", u"MINVERSE", u"LOOKUP", u"FREQUENCY", u"LINEST", u"LOGEST", u"TREND",
+      u"GROWTH", u"CORREL", u"PEARSON", u"RSQ", u"SLOPE", u"INTERCEPT", u"STEYX", u"FORECAST", u"FORECAST.LINEAR",
+      u"COVAR", u"COVARIANCE.P", u"COVARIANCE.S", u"SUMX2MY2", u"SUMX2PY2", u"SUMXMY2", u"PROB", u"TTEST",
+      u"T.TEST", u"CHITEST", u"CHISQ.TEST", u"FTEST", u"F.TEST", u"AGGREGATE", u"MAP", u"REDUCE", u"SCAN",
+      u"BYROW", u"BYCOL", u"FILTER", u"SORT", u"SORTBY", u"UNIQUE", u"XLOOKUP", u"XMATCH",
+  };
+  return names->count(entry.english) > 0;
+}
 
 std::unique_ptr<Matrix> EvaluatePerPosition(FormulaFunction& call) {
   const FunctionEntry* entry = call.GetEntry();
@@ -70,7 +82,9 @@ std::unique_ptr<Matrix> EvaluatePerPosition(FormulaFunction& call) {
       std::vector<std::unique_ptr<FormulaNode>> values;
       for (const auto& m : arguments) values.push_back(std::make_unique<FormulaConstant>(BroadcastAt(*m, c, r)));
       FormulaFunction single(std::move(values), entry, call.GetSheet());
-      std::unique_ptr<Matrix> one = entry->implementation(single);
+      single.SetFileMeaning(call.HasFileMeaning());
+      std::unique_ptr<Matrix> one = (call.HasFileMeaning() && entry->fileImplementation ? entry->fileImplementation
+                                                                                        : entry->implementation)(single);
       const Value* v = one ? one->GetAt(0, 0) : nullptr;
       result->SetAt(c, r, v ? v : EmptyValue());
     }
@@ -100,6 +114,10 @@ ArrayEvaluationScope::~ArrayEvaluationScope() { gState.array = array_; }
 bool InArrayEvaluation() { return gState.array; }
 
 const Value* OperandValue(FormulaNode* node) {
+  if (node->Kind() == FormulaNodeKind::Parameter) {
+    // A LET or LAMBDA name bound to a range intersects as the range does.
+    if (FormulaNode* bound = static_cast<FormulaParameter*>(node)->BoundReference()) return OperandValue(bound);
+  }
   if (node->Kind() != FormulaNodeKind::Range || !gState.site || gState.array) return node->EvaluateValue();
   auto* range = static_cast<FormulaRange*>(node);
   if (const Value* problem = range->Problem()) return problem;

@@ -15,6 +15,7 @@ namespace quadrell {
 
 class FormulaFunction;
 class FormulaNode;
+struct FunctionEntry;
 
 // The position of the file formula being computed, for as long as it lives.
 class FileEvaluationSite {
@@ -59,6 +60,11 @@ int32_t CombinedExtent(int32_t a, int32_t b);
 // The value of a matrix at a position of the combined result: a side one wide
 // or high is repeated, positions beyond the matrix are #N/A.
 const Value* BroadcastAt(const Matrix& m, int32_t column, int32_t row);
+
+// A function whose arguments are arrays in a file's formula (SUMPRODUCT,
+// MMULT, LOOKUP, MAP ...): their operators work element by element even in a
+// plain formula.
+bool TakesArrays(const FunctionEntry& entry);
 
 // A function of single values (IF, LEN, ABS ...) whose arguments give arrays,
 // computed for each position of their combined size; null when the function

@@ -11,6 +11,8 @@ namespace quadrell {
 // 0.000000000001) is written with all the digits it needs, so that saving a
 // formula never alters it.
 void FormulaConstant::AppendText(std::u16string& out, std::u16string_view language) const {
+  // An argument left out (IF(A1,,1)) is written as it was read: nothing.
+  if (value_->Kind() == ValueKind::Empty) return;
   if (value_->IsBoolean()) {
     // TRUE and FALSE read without parentheses too, but the calls read in every version.
     bool flag = value_->Number() != 0;

@@ -26,6 +26,9 @@ FormulaFunction::~FormulaFunction() {
 std::unique_ptr<Matrix> FormulaFunction::Evaluate() {
   if (InArrayEvaluation()) {
     if (std::unique_ptr<Matrix> lifted = EvaluatePerPosition(*this)) return lifted;
+  } else if (fileMeaning_ && TakesArrays(*entry_)) {
+    ArrayEvaluationScope arrays;
+    return (entry_->fileImplementation ? entry_->fileImplementation : entry_->implementation)(*this);
   }
   return (fileMeaning_ && entry_->fileImplementation ? entry_->fileImplementation : entry_->implementation)(*this);
 }
@@ -70,6 +73,17 @@ std::unique_ptr<FormulaNode> FormulaFunction::CopyShifted(int32_t columnOffset, 
 }
 
 void FormulaFunction::AppendText(std::u16string& out, std::u16string_view language) const {
+  if (entry_->english == u"CALL.X" && !arguments_.empty()) {
+    // A call of a LAMBDA: what gives the function, then its arguments.
+    arguments_[0]->AppendText(out, language);
+    out += u'(';
+    for (size_t i = 1; i < arguments_.size(); ++i) {
+      if (i > 1) out += language == u"xlsx" ? std::u16string_view(u",") : Separator(language);
+      arguments_[i]->AppendText(out, language);
+    }
+    out += u')';
+    return;
+  }
   if (language == u"xlsx") {
     AppendFileCall(out, *this);
     return;

@@ -36,6 +36,10 @@ constexpr const char16_t* kOrder[] = {
     u"IFNA", u"ISERR", u"ERROR.TYPE", u"UPPER.X", u"LOWER.X", u"CHAR.X", u"CODE.X", u"YEAR.X", u"MONTH.X", u"DAY.X",
     u"WEEKDAY.X", u"DATE.X", u"TIME.X",
     u"OFFSET", u"INDIRECT.X",
+    // Logical and information functions, LET and LAMBDA.
+    u"IFS", u"SWITCH", u"XOR", u"ISLOGICAL", u"ISNONTEXT", u"ISEVEN", u"ISODD", u"ISREF", u"ISFORMULA", u"TYPE",
+    u"CELL", u"INFO", u"SHEET", u"SHEETS", u"FORMULATEXT", u"LET", u"LAMBDA", u"MAP", u"REDUCE", u"SCAN",
+    u"MAKEARRAY", u"BYROW", u"BYCOL", u"ISOMITTED", u"CALL.X",
 };
 
 const char* HintKey(char letter) {
@@ -62,7 +66,8 @@ FunctionRegistry::FunctionRegistry() {
   std::unordered_map<std::u16string_view, FunctionDefinition> byName;
   for (auto family : {OperatorFunctions(), MathFunctions(), EngineeringFunctions(), TextFunctions(), DateFunctions(),
                       LogicalFunctions(), LookupFunctions(), ComplexFunctions(), MatrixFunctions(), StatisticsFunctions(),
-                      FileLookupFunctions(), FileValueFunctions(), ReferenceFunctions()}) {
+                      FileLookupFunctions(), FileValueFunctions(), ReferenceFunctions(), FileLogicalFunctions(),
+                      FileLambdaFunctions()}) {
     for (const FunctionDefinition& d : family) byName.emplace(d.english, d);
   }
   entries_.reserve(std::size(kOrder));
@@ -75,7 +80,8 @@ FunctionRegistry::FunctionRegistry() {
     entries_.push_back({german.empty() ? d.german : german.data(), d.english, d.implementation, d.signature, nullptr, {}});
   }
   if (byName.size() != entries_.size()) std::abort();
-  for (auto family : {FileMathMeanings(), FileTextMeanings(), FileDateMeanings(), FileArrayMeanings()}) {
+  for (auto family : {FileMathMeanings(), FileTextMeanings(), FileDateMeanings(), FileArrayMeanings(),
+                      FileLogicalMeanings()}) {
     for (const FileFunctionDefinition& d : family) {
       auto found = std::find_if(entries_.begin(), entries_.end(), [&](const FunctionEntry& e) { return e.english == d.english; });
       if (found == entries_.end()) std::abort();

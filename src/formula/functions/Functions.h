@@ -25,5 +25,9 @@ std::span<const FileFunctionDefinition> FileTextMeanings();
 std::span<const FileFunctionDefinition> FileDateMeanings();
 std::span<const FileFunctionDefinition> FileArrayMeanings();
 std::span<const FunctionDefinition> ReferenceFunctions();
+// Logical and information functions, LET, LAMBDA and the functions that call one.
+std::span<const FunctionDefinition> FileLogicalFunctions();
+std::span<const FileFunctionDefinition> FileLogicalMeanings();
+std::span<const FunctionDefinition> FileLambdaFunctions();
 
 }  // namespace quadrell
