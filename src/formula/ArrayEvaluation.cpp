@@ -3,6 +3,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "formula/CellBlock.h"
 #include "formula/FormulaConstant.h"
 #include "formula/FormulaFunction.h"
 #include "formula/FormulaParameter.h"
@@ -128,6 +129,17 @@ const Value* OperandValue(FormulaNode* node) {
   int32_t column = c1 == c2 ? c1 : gState.column;
   if (row < r1 || row > r2 || column < c1 || column > c2 || (r1 != r2 && c1 != c2)) return NewError(u"#VALUE!");
   return range->Block().ValueAt(column - c1, row - r1);
+}
+
+const Value* ShownValue(const Matrix& m) {
+  auto* block = dynamic_cast<const BlockMatrix*>(&m);
+  if (!block || m.ValueCount() <= 1 || !gState.site || gState.array) return m.GetAt(0, 0);
+  const CellBlock& b = block->Block();
+  int32_t r1 = b.FirstRow(), c1 = b.FirstColumn(), r2 = r1 + b.Rows() - 1, c2 = c1 + b.Columns() - 1;
+  int32_t row = r1 == r2 ? r1 : gState.row;
+  int32_t column = c1 == c2 ? c1 : gState.column;
+  if (row < r1 || row > r2 || column < c1 || column > c2 || (r1 != r2 && c1 != c2)) return NewError(u"#VALUE!");
+  return b.ValueAt(column - c1, row - r1);
 }
 
 std::unique_ptr<Matrix> OperandMatrix(FormulaNode* node) { return node->Evaluate(); }

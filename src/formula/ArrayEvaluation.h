@@ -50,6 +50,11 @@ bool InArrayEvaluation();
 // column (#VALUE! when it lies beside it); every other node gives its value.
 const Value* OperandValue(FormulaNode* node);
 
+// The value a plain file formula shows of its result: a block of several
+// cells (OFFSET, INDEX or IF giving a range) is intersected with the
+// formula's row or column like a range operand; anything else gives its first value.
+const Value* ShownValue(const Matrix& m);
+
 // The operand's matrix for element-by-element work: a range as a view of its
 // cells, anything else evaluated.
 std::unique_ptr<Matrix> OperandMatrix(FormulaNode* node);

@@ -31,4 +31,12 @@ class FormulaConstant final : public FormulaNode {
   const Value* value_;
 };
 
+// An argument left empty between separators (OFFSET(A1,1,,2)): the empty
+// value, which reads as 0, FALSE or ""; a function whose argument has a
+// default takes the default instead.
+inline bool IsOmittedArgument(const FormulaNode* node) {
+  return node && node->Kind() == FormulaNodeKind::Constant &&
+         static_cast<const FormulaConstant*>(node)->GetValue()->Kind() == ValueKind::Empty;
+}
+
 }  // namespace quadrell

@@ -47,11 +47,7 @@ const Value* ReadCondition(const Value* v, bool& out) {
   return NewError(kErrorValue);
 }
 
-// An argument left empty between separators (IF(A1,,1)).
-bool IsOmitted(const FormulaNode* node) {
-  return node && node->Kind() == FormulaNodeKind::Constant &&
-         static_cast<const FormulaConstant*>(node)->GetValue()->Kind() == ValueKind::Empty;
-}
+bool IsOmitted(const FormulaNode* node) { return IsOmittedArgument(node); }
 
 // The chosen argument's result; an empty place gives 0, as the file shows it.
 std::unique_ptr<Matrix> Chosen(FormulaNode* node) {
