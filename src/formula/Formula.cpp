@@ -439,6 +439,7 @@ class Parser {
       tokens_.Reset(mark);
     }
     const FunctionEntry* entry = language_ == u"xlsx" ? nullptr : registry_.Find(t, language_);
+    if (entry && entry->english == u"CALL.X") entry = nullptr;
     if (entry) {
       ptrdiff_t mark = tokens_.Mark();
       if (tokens_.Next() == u"(" || !IsBooleanEntry(*entry)) {
@@ -803,6 +804,8 @@ class Parser {
   std::unique_ptr<FormulaNode> FileCall(std::u16string_view name, std::u16string_view written) {
     std::u16string_view bare = WithoutFilePrefix(name);
     if (bare == u"LET" || bare == u"LAMBDA") return Invocations(BindingCall(bare == u"LET"));
+    // The call of a LAMBDA has no name of its own to be written with.
+    if (bare == u"CALL.X") return nullptr;
     std::vector<std::unique_ptr<FormulaNode>> arguments;
     if (!FileArguments(arguments)) return nullptr;
     FileReading reading = ReadFileFunction(name, arguments.size());

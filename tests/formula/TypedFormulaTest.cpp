@@ -185,6 +185,7 @@ TEST_F(TypedFormulaTest, LetLambdaAndEmptyArguments) {
           {u"=IF(B1>5,\"big\")", u"FALSE"},
           {u"=IF(B1,,7)", u"0"},
           {u"=SUM(MAP(B1:B2,LAMBDA(v,v*v)))", u"5"},
+          {u"=CALL.X(1)", u"Syntax Error"},  // the inner name of a call is not for typing
       },
       u"en");
   Check(

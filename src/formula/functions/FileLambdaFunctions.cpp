@@ -1,6 +1,8 @@
 // LET, LAMBDA and the functions that call a LAMBDA over arrays: MAP, REDUCE,
 // SCAN, MAKEARRAY, BYROW and BYCOL. The parser reads the names LET and LAMBDA
 // bind; here they are bound while the body computes.
+#include <cmath>
+
 #include "formula/FormulaParameter.h"
 #include "formula/LambdaScope.h"
 #include "formula/functions/Functions.h"
