@@ -167,6 +167,10 @@ TEST(FileConformanceLogical, LetAndLambda) {
       {"SUM(_xlfn.BYCOL({1,2;3,4},_xlfn.LAMBDA(_xlpm.col,SUM(_xlpm.col))))", "n:10"},
       {"INDEX(_xlfn.MAP({1,2},_xlfn.LAMBDA(_xlpm.v,{1,2})),1,1)", "e:#CALC!"},  // no arrays inside arrays
       {"_xlfn.MAP({1,2},5)", "e:#VALUE!"},
+      // A function that calls itself without end stops at the depth allowed.
+      {"_xlfn.LAMBDA(_xlpm.f,_xlpm.f(_xlpm.f))(_xlfn.LAMBDA(_xlpm.f,_xlpm.f(_xlpm.f)))", "e:#NUM!"},
+      {"_xlfn.LAMBDA(_xlpm.x,_xlpm.x)(_xlfn.LAMBDA(_xlpm.y,_xlpm.y))", "e:#CALC!"},
+      {"_xlpm.x+1", "e:#NAME?"},  // a parameter outside its LAMBDA is no name
   });
 }
 
