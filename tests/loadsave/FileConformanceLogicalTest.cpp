@@ -120,6 +120,7 @@ TEST(FileConformanceLogical, InformationFunctions) {
       {"_xlfn.FORMULATEXT(A8)", "s:=A6*2"},
       {"_xlfn.FORMULATEXT(A6)", "e:#N/A"},
       {"_xlfn.FORMULATEXT(1)", "e:#VALUE!"},
+      {"N(DATE(2020,1,1))", "n:43831"},  // a date is its serial
   });
 }
 
