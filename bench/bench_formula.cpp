@@ -1,7 +1,7 @@
 // Formula building and recalculation: a long chain, many formulas over one
 // range (fan-in), a lattice whose naive depth-first recalculation would be
-// exponential, compiling a typical formula, and calls of logical and LAMBDA
-// functions.
+// exponential, compiling a typical formula, single calls of the
+// distributions and special functions, and calls of logical and LAMBDA functions.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -177,6 +177,27 @@ void BM_CompileFormula(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CompileFormula)->Arg(1)->Arg(0)->Unit(benchmark::kNanosecond);
+
+// One call of a distribution or special function, typed and computed again:
+// the inverses search for their value, the others evaluate a series.
+void BM_DistributionCall(benchmark::State& state) {
+  static const char16_t* const kCalls[] = {
+      u"=NORM.S.DIST(1.3,TRUE)",        u"=NORM.INV(0.3,1,2)",         u"=T.INV.2T(0.05,12)",
+      u"=BETA.INV(0.4,8,10)",           u"=GAMMA.INV(0.2,9,2)",        u"=F.INV.RT(0.01,6,4)",
+      u"=BINOM.INV(100000,0.3,0.7)",    u"=HYPGEOM.DIST(40,400,800,2000,TRUE)", u"=BESSELK(1.5,7)",
+      u"=T.TEST(A1:A50,B1:B50,2,3)",
+  };
+  Book book;
+  for (int r = 1; r <= 50; ++r) {
+    book.sheet->GetCellDirect(r, 0)->SetInput(Number(r * 7 % 23));
+    book.sheet->GetCellDirect(r, 1)->SetInput(Number(r * 5 % 19));
+  }
+  const char16_t* text = kCalls[state.range(0)];
+  std::unique_ptr<Formula> f = CompileFormula(text, book.sheet, u"en");
+  for (auto _ : state) benchmark::DoNotOptimize(f->GetRoot()->Evaluate());
+  state.SetLabel(Utf16ToUtf8(text));
+}
+BENCHMARK(BM_DistributionCall)->DenseRange(0, 9)->Unit(benchmark::kMicrosecond);
 
 // One call of a logical or LAMBDA function of a file's formula over 100
 // numbers, computed again and again: SWITCH, LET over a range, REDUCE with a LAMBDA.

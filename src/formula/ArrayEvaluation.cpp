@@ -8,6 +8,7 @@
 #include "formula/FormulaFunction.h"
 #include "formula/FormulaParameter.h"
 #include "formula/FormulaRange.h"
+#include "formula/functions/Functions.h"
 
 namespace quadrell {
 
@@ -41,12 +42,14 @@ bool TakesSingleValues(const FunctionEntry& entry) {
       u"RIGHT",   u"MID",     u"UPPER",     u"LOWER",     u"TRIM",    u"PROPER",   u"VALUE",     u"TEXT",
       u"EXACT",   u"FIND",    u"SEARCH",    u"SUBSTITUTE", u"REPLACE", u"REPT",    u"CODE",      u"CHAR",
       u"DATE",    u"YEAR",    u"MONTH",     u"DAY",       u"HOUR",    u"MINUTE",   u"SECOND",    u"WEEKDAY",
-      u"DATEVALUE", u"TIMEVALUE",
+      u"DATEVALUE", u"TIMEVALUE", u"CLEAN", u"UNICHAR", u"UNICODE", u"NUMBERVALUE", u"CONVERT", u"GESTEP",
+      u"DELTA", u"REGEXTEST",
   };
   for (char letter : entry.signature) {
     if (letter != 'e' && letter != 'b' && letter != 'o') return false;
   }
-  return names->count(entry.english) > 0;
+  return names->count(entry.english) > 0 || IsDistributionOfNumbers(entry.english) ||
+         IsSpecialFunctionOfNumbers(entry.english);
 }
 
 }  // namespace
@@ -83,9 +86,9 @@ std::unique_ptr<Matrix> EvaluatePerPosition(FormulaFunction& call) {
       std::vector<std::unique_ptr<FormulaNode>> values;
       for (const auto& m : arguments) values.push_back(std::make_unique<FormulaConstant>(BroadcastAt(*m, c, r)));
       FormulaFunction single(std::move(values), entry, call.GetSheet());
-      single.SetFileMeaning(call.HasFileMeaning());
-      std::unique_ptr<Matrix> one = (call.HasFileMeaning() && entry->fileImplementation ? entry->fileImplementation
-                                                                                        : entry->implementation)(single);
+      // A file's call keeps the file meaning at every position.
+      bool fileMeaning = call.HasFileMeaning() && entry->fileImplementation;
+      std::unique_ptr<Matrix> one = (fileMeaning ? entry->fileImplementation : entry->implementation)(single);
       const Value* v = one ? one->GetAt(0, 0) : nullptr;
       result->SetAt(c, r, v ? v : EmptyValue());
     }

@@ -3,8 +3,15 @@
 #include <cmath>
 #include <cstdio>
 
+#include "formula/EvaluatingCell.h"
+#include "formula/Formula.h"
 #include "formula/FormulaBinaryOperation.h"
+#include "formula/FormulaConstant.h"
 #include "formula/TextCase.h"
+#include "formula/functions/FileMeaningSupport.h"
+#include "model/Cell.h"
+#include "model/Sheet.h"
+#include "model/Workbook.h"
 #include "value/Date.h"
 #include "value/NumberFormat.h"
 #include "value/NumberText.h"
@@ -85,11 +92,25 @@ bool IsCalendarDate(const Value* v) {
   return v->Kind() == ValueKind::DateTime && !IsTimeOnlyFormat(v->Format());
 }
 
+bool FormulaUsesDate1904() {
+  const Cell* cell = EvaluatingCell::Current();
+  const Sheet* sheet = cell ? cell->GetSheet() : nullptr;
+  return sheet && sheet->GetWorkbook() && sheet->GetWorkbook()->UsesDate1904();
+}
+
+double FormulaNumberOf(const Value* v) {
+  if (!IsCalendarDate(v)) return v->Number();
+  const Cell* cell = EvaluatingCell::Current();
+  const Formula* formula = cell ? cell->GetFormula() : nullptr;
+  if (!formula || !formula->HasFileMeaning()) return v->Number();
+  return FileSerialFromSerial(v->Number(), FormulaUsesDate1904());
+}
+
 std::u16string FileText(const Value* v) {
   if (v->IsBoolean()) return v->Number() != 0 ? u"TRUE" : u"FALSE";
   if (v->IsNumeric()) {
     double x = v->Number();
-    if (IsCalendarDate(v)) x = FileSerialFromSerial(x, false);
+    if (IsCalendarDate(v)) x = FileSerialFromSerial(x, FormulaUsesDate1904());
     return NumberText15(x);
   }
   return std::u16string(v->Text());
@@ -98,7 +119,7 @@ std::u16string FileText(const Value* v) {
 bool FileNumber(const Value* v, double& out) {
   if (v->IsNumeric()) {
     out = v->Number();
-    if (IsCalendarDate(v)) out = FileSerialFromSerial(out, false);
+    if (IsCalendarDate(v)) out = FileSerialFromSerial(out, FormulaUsesDate1904());
     return true;
   }
   if (v->Kind() == ValueKind::Empty) {
@@ -107,8 +128,16 @@ bool FileNumber(const Value* v, double& out) {
   }
   if (v->Kind() != ValueKind::Text || v->Text().empty()) return false;
   const Value* parsed = ParseInput(v->Text());
-  if (!parsed->IsNumeric() || parsed->IsBoolean()) return false;
+  if (!parsed->IsNumeric() || parsed->IsBoolean()) {
+    // Dates and times as files write them: 2024-01-15, 15-Mar-2024, 6:30 PM.
+    fn::DateTimeText d;
+    if (!fn::ReadDateTimeText(v->Text(), d)) return false;
+    out = (d.hasDate ? FileSerialFromSerial(d.date, FormulaUsesDate1904()) : 0) + d.time;
+    return true;
+  }
+  // A text holding a date stands for the date's serial.
   out = parsed->Number();
+  if (IsCalendarDate(parsed)) out = FileSerialFromSerial(out, FormulaUsesDate1904());
   return true;
 }
 
@@ -162,7 +191,12 @@ const Value* FileBinary(char16_t op, const Value* a, const Value* b) {
   if (!IsCalendarDate(a) && IsCalendarDate(b) && op == u'+') shape = b;
   if (a->IsBoolean() && !b->IsBoolean()) shape = b;
   FormatId format = shape->IsBoolean() ? kFormatGeneral : shape->Format();
-  if (IsCalendarDate(shape) && std::isfinite(r)) r = SerialFromFileSerial(r, false);
+  if (IsCalendarDate(shape) && std::isfinite(r)) {
+    // The days between two dates, and a serial before the first day, are plain numbers.
+    bool date1904 = FormulaUsesDate1904();
+    if ((op == u'-' && IsCalendarDate(b)) || r < (date1904 ? 0 : 1)) return NumberOrError(r, kFormatGeneral);
+    r = SerialFromFileSerial(r, date1904);
+  }
   return NumberOrError(r, format);
 }
 
@@ -176,6 +210,8 @@ const Value* FileUnary(char16_t op, const Value* v) {
 }
 
 const Value* FileResult(const Value* v) {
+  // A cell showing an empty cell or an argument left empty shows 0.
+  if (!v || v->Kind() == ValueKind::Empty) return NewNumber(0);
   if (v && v->IsNumeric() && !std::isfinite(v->Number())) return NewError(u"#NUM!");
   // A sum that took a boolean's format is a number all the same.
   if (v && v->IsBoolean() && v->Number() != 0 && v->Number() != 1) return NewNumber(v->Number());

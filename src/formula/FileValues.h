@@ -28,6 +28,13 @@ int FileErrorNumber(const Value* v);
 // A date value (not a time of day or a duration): its number is a serial counted from day 0.
 bool IsCalendarDate(const Value* v);
 
+// Whether the formula being computed counts dates from 1904: its workbook's
+// date system (the 1900 system outside a cell).
+bool FormulaUsesDate1904();
+// The number a numeric value stands for in the formula being computed: in a
+// formula of a file a date is the file's serial, in Quadrell's own its day number.
+double FormulaNumberOf(const Value* v);
+
 // The text an operand stands for: TRUE/FALSE, numbers to 15 significant
 // digits, a date as its serial. Errors give their code.
 std::u16string FileText(const Value* v);
@@ -41,7 +48,7 @@ const Value* FileBinary(char16_t op, const Value* a, const Value* b);
 const Value* FileUnary(char16_t op, const Value* v);
 
 // A result as a file holds it: a number that is not finite is #NUM!, a
-// boolean format on a number other than 1 or 0 is dropped.
+// boolean format on a number other than 1 or 0 is dropped, nothing is 0.
 const Value* FileResult(const Value* v);
 
 }  // namespace quadrell

@@ -414,6 +414,10 @@ class Parser {
       if (inner && inner->Kind() == FormulaNodeKind::Binary) {
         static_cast<FormulaBinaryOperation*>(inner.get())->SetParenthesised(true);
       }
+      // A file's (-8) is written back as read.
+      if (inner && inner->Kind() == FormulaNodeKind::Unary && language_ == u"xlsx") {
+        static_cast<FormulaUnaryOperation*>(inner.get())->SetParenthesised(true);
+      }
       if (tokens_.Next() != u")") return nullptr;
       return inner;
     }
@@ -622,6 +626,9 @@ class Parser {
     if (book) {
       DefinedNames& names = book->GetDefinedNames();
       name = qualifier ? names.FindInScope(t, qualifier) : names.Find(t, sheet_);
+    }
+    if (!name && !qualifier && language_ == u"xlsx") {
+      if (std::unique_ptr<FormulaNode> table = TableReference::ParseBare(t, sheet_)) return table;
     }
     if (!name) return FormulaReference::Name(std::u16string(t), qualifier, nullptr);
     std::unique_ptr<FormulaNode> definition;
@@ -853,7 +860,7 @@ class Parser {
       std::u16string_view next = tokens_.Next();
       tokens_.Previous();
       std::unique_ptr<FormulaNode> argument =
-          next == u"," || next == u")" ? std::make_unique<FormulaConstant>(EmptyValue()) : Expression();
+          next == u"," || next == u")" ? std::make_unique<FormulaConstant>(OmittedArgumentValue()) : Expression();
       if (!argument) return false;
       arguments.push_back(std::move(argument));
       std::u16string_view t = tokens_.Next();

@@ -11,7 +11,7 @@ namespace quadrell {
 // 0.000000000001) is written with all the digits it needs, so that saving a
 // formula never alters it.
 void FormulaConstant::AppendText(std::u16string& out, std::u16string_view language) const {
-  // An argument left out (IF(A1,,1)) is written as it was read: nothing.
+  // An argument a file's formula left out stays left out.
   if (value_->Kind() == ValueKind::Empty) return;
   if (value_->IsBoolean()) {
     // TRUE and FALSE read without parentheses too, but the calls read in every version.
@@ -58,6 +58,16 @@ void FormulaConstant::AppendText(std::u16string& out, std::u16string_view langua
     out += value_->Text();
   }
   out += u'"';
+}
+
+const Value* OmittedArgumentValue() {
+  static const Value* omitted = Intern(ValueRecord{ValueKind::Empty, {}, 0, 1, {}});
+  return omitted;
+}
+
+bool IsOmittedArgument(const FormulaNode* node) {
+  return node && node->Kind() == FormulaNodeKind::Constant &&
+         static_cast<const FormulaConstant*>(node)->GetValue() == OmittedArgumentValue();
 }
 
 }  // namespace quadrell

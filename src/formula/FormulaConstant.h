@@ -31,12 +31,10 @@ class FormulaConstant final : public FormulaNode {
   const Value* value_;
 };
 
-// An argument left empty between separators (OFFSET(A1,1,,2)): the empty
-// value, which reads as 0, FALSE or ""; a function whose argument has a
-// default takes the default instead.
-inline bool IsOmittedArgument(const FormulaNode* node) {
-  return node && node->Kind() == FormulaNodeKind::Constant &&
-         static_cast<const FormulaConstant*>(node)->GetValue()->Kind() == ValueKind::Empty;
-}
+// The value of an argument a file's call leaves out (F(a,,c)): empty, but
+// told apart from an empty cell, which array evaluation also hands over as a
+// constant.
+const Value* OmittedArgumentValue();
+bool IsOmittedArgument(const FormulaNode* node);
 
 }  // namespace quadrell

@@ -38,17 +38,20 @@ const Value* FormulaUnaryOperation::Apply(const Value* v) const {
 std::unique_ptr<FormulaNode> FormulaUnaryOperation::CopyShifted(int32_t columnOffset, int32_t rowOffset) const {
   auto copy = std::make_unique<FormulaUnaryOperation>(op_, operand_->CopyShifted(columnOffset, rowOffset));
   copy->fileMeaning_ = fileMeaning_;
+  copy->parenthesised_ = parenthesised_;
   return copy;
 }
 
 void FormulaUnaryOperation::AppendText(std::u16string& out, std::u16string_view language) const {
+  if (parenthesised_) out += u'(';
   if (op_ == u'%') {
     operand_->AppendText(out, language);
     out += op_;
-    return;
+  } else {
+    out += op_;
+    operand_->AppendText(out, language);
   }
-  out += op_;
-  operand_->AppendText(out, language);
+  if (parenthesised_) out += u')';
 }
 
 }  // namespace quadrell

@@ -29,9 +29,13 @@ class FormulaUnaryOperation final : public FormulaNode {
   // Read from a file: errors pass, texts must hold a number.
   bool HasFileMeaning() const { return fileMeaning_; }
   void SetFileMeaning(bool flag) { fileMeaning_ = flag; }
+  // Written in parentheses, as a file's formula had it: (-8).
+  bool IsParenthesised() const { return parenthesised_; }
+  void SetParenthesised(bool flag) { parenthesised_ = flag; }
 
  private:
   bool fileMeaning_ = false;
+  bool parenthesised_ = false;
   // The operator applied to one value.
   const Value* Apply(const Value* v) const;
 

@@ -36,6 +36,45 @@ constexpr const char16_t* kOrder[] = {
     u"IFNA", u"ISERR", u"ERROR.TYPE", u"UPPER.X", u"LOWER.X", u"CHAR.X", u"CODE.X", u"YEAR.X", u"MONTH.X", u"DAY.X",
     u"WEEKDAY.X", u"DATE.X", u"TIME.X",
     u"OFFSET", u"INDIRECT.X",
+    // Statistics, regression and the database functions.
+    u"AVERAGEA", u"MINA", u"MAXA", u"MAXIFS", u"MINIFS", u"GEOMEAN", u"HARMEAN", u"TRIMMEAN", u"MODE", u"MODE.SNGL",
+    u"MODE.MULT", u"STDEV.S", u"STDEV.P", u"STDEVA", u"STDEVP", u"STDEVPA", u"VAR.S", u"VAR.P", u"VARA", u"VARP",
+    u"VARPA", u"DEVSQ", u"AVEDEV", u"KURT", u"SKEW", u"SKEW.P", u"STANDARDIZE", u"RANK.EQ", u"RANK.AVG",
+    u"PERCENTILE", u"PERCENTILE.INC", u"PERCENTILE.EXC", u"QUARTILE", u"QUARTILE.INC", u"QUARTILE.EXC",
+    u"PERCENTRANK", u"PERCENTRANK.INC", u"PERCENTRANK.EXC", u"FREQUENCY",
+    u"CORREL", u"PEARSON", u"COVAR", u"COVARIANCE.P", u"COVARIANCE.S", u"SLOPE", u"INTERCEPT", u"RSQ", u"STEYX",
+    u"FORECAST", u"FORECAST.LINEAR", u"TREND", u"GROWTH", u"LINEST", u"LOGEST",
+    u"DSUM", u"DAVERAGE", u"DCOUNT", u"DCOUNTA", u"DGET", u"DMAX", u"DMIN", u"DPRODUCT", u"DSTDEV", u"DSTDEVP",
+    u"DVAR", u"DVARP",
+    // Text functions of files.
+    u"TEXTJOIN", u"TEXTBEFORE", u"TEXTAFTER", u"TEXTSPLIT", u"SEARCHB", u"FINDB", u"LEFTB", u"RIGHTB", u"MIDB",
+    u"LENB", u"REPLACEB", u"CLEAN", u"UNICHAR", u"UNICODE",
+    u"NUMBERVALUE", u"DOLLAR", u"T", u"VALUETOTEXT", u"ARRAYTOTEXT", u"REGEXTEST", u"REGEXEXTRACT", u"REGEXREPLACE",
+    // Engineering functions of files: complex numbers, units, octal.
+    u"IMARGUMENT", u"IMCOS", u"IMCOSH", u"IMCOT", u"IMCSC", u"IMCSCH", u"IMEXP", u"IMLN", u"IMLOG10", u"IMLOG2",
+    u"IMPOWER", u"IMSEC", u"IMSECH", u"IMSIN", u"IMSINH", u"IMSQRT", u"IMTAN", u"CONVERT", u"GESTEP", u"OCT2BIN",
+    u"OCT2DEC", u"OCT2HEX",
+    // Financial: money over time, depreciation, securities and their day counts.
+    u"PMT", u"IPMT", u"PPMT", u"CUMIPMT", u"CUMPRINC", u"PV", u"FV", u"FVSCHEDULE", u"NPV", u"XNPV", u"IRR",
+    u"XIRR", u"MIRR", u"RATE", u"NPER", u"PDURATION", u"RRI", u"ISPMT", u"EFFECT", u"NOMINAL", u"SLN", u"SYD",
+    u"DB", u"DDB", u"VDB", u"DOLLARDE", u"DOLLARFR", u"YEARFRAC", u"COUPDAYBS", u"COUPDAYS", u"COUPDAYSNC",
+    u"COUPNCD", u"COUPNUM", u"COUPPCD", u"PRICE", u"YIELD", u"DURATION", u"MDURATION", u"ACCRINT", u"ACCRINTM",
+    u"DISC", u"INTRATE", u"RECEIVED", u"PRICEDISC", u"YIELDDISC", u"PRICEMAT", u"YIELDMAT", u"TBILLEQ",
+    u"TBILLPRICE", u"TBILLYIELD", u"ODDFPRICE", u"ODDFYIELD", u"ODDLPRICE", u"ODDLYIELD",
+    // Distributions with their inverses, tests of samples, special functions.
+    u"NORM.DIST", u"NORM.INV", u"NORM.S.DIST", u"NORM.S.INV", u"PHI", u"GAUSS", u"LOGNORM.DIST", u"LOGNORM.INV",
+    u"BINOM.DIST", u"BINOM.DIST.RANGE", u"BINOM.INV", u"NEGBINOM.DIST", u"POISSON.DIST", u"EXPON.DIST",
+    u"GAMMA.DIST", u"GAMMA.INV", u"BETA.DIST", u"BETA.INV", u"CHISQ.DIST", u"CHISQ.DIST.RT", u"CHISQ.INV",
+    u"CHISQ.INV.RT", u"T.DIST", u"T.DIST.2T", u"T.DIST.RT", u"T.INV", u"T.INV.2T", u"F.DIST", u"F.DIST.RT",
+    u"F.INV", u"F.INV.RT", u"WEIBULL.DIST", u"HYPGEOM.DIST", u"CONFIDENCE.NORM", u"CONFIDENCE.T", u"NORMDIST",
+    u"NORMINV", u"NORMSDIST", u"NORMSINV", u"LOGNORMDIST", u"LOGINV", u"BINOMDIST", u"CRITBINOM", u"NEGBINOMDIST",
+    u"POISSON", u"EXPONDIST", u"GAMMADIST", u"GAMMAINV", u"BETADIST", u"BETAINV", u"CHIDIST", u"CHIINV", u"TDIST",
+    u"TINV", u"FDIST", u"FINV", u"WEIBULL", u"HYPGEOMDIST", u"CONFIDENCE",
+    u"CHISQ.TEST", u"T.TEST", u"F.TEST", u"Z.TEST", u"PROB", u"CHITEST", u"TTEST", u"FTEST", u"ZTEST",
+    u"ERF", u"ERF.PRECISE", u"ERFC", u"ERFC.PRECISE", u"GAMMA", u"GAMMALN", u"GAMMALN.PRECISE", u"FISHER",
+    u"FISHERINV", u"BESSELI", u"BESSELJ", u"BESSELK", u"BESSELY",
+    // Dates as files count them.
+    u"ISOWEEKNUM", u"WORKDAY.INTL", u"NETWORKDAYS.INTL",
     // Logical and information functions, LET and LAMBDA.
     u"IFS", u"SWITCH", u"XOR", u"ISLOGICAL", u"ISNONTEXT", u"ISEVEN", u"ISODD", u"ISREF", u"ISFORMULA", u"TYPE",
     u"CELL", u"INFO", u"SHEET", u"SHEETS", u"FORMULATEXT", u"LET", u"LAMBDA", u"MAP", u"REDUCE", u"SCAN",
@@ -66,8 +105,11 @@ FunctionRegistry::FunctionRegistry() {
   std::unordered_map<std::u16string_view, FunctionDefinition> byName;
   for (auto family : {OperatorFunctions(), MathFunctions(), EngineeringFunctions(), TextFunctions(), DateFunctions(),
                       LogicalFunctions(), LookupFunctions(), ComplexFunctions(), MatrixFunctions(), StatisticsFunctions(),
-                      FileLookupFunctions(), FileValueFunctions(), ReferenceFunctions(), FileLogicalFunctions(),
-                      FileLambdaFunctions()}) {
+                      FileLookupFunctions(), FileValueFunctions(), ReferenceFunctions(), FileStatisticsFunctions(),
+                      FileRegressionFunctions(), FileDatabaseFunctions(), FileTextLibrary(), FileRegexFunctions(),
+                      FileComplexFunctions(), FileConvertFunctions(), FileFinancialFunctions(),
+                      FileSecuritiesFunctions(), FileDistributionFunctions(), FileStatisticalTests(),
+                      FileSpecialFunctions(), FileDateFunctions(), FileLogicalFunctions(), FileLambdaFunctions()}) {
     for (const FunctionDefinition& d : family) byName.emplace(d.english, d);
   }
   entries_.reserve(std::size(kOrder));
@@ -81,7 +123,7 @@ FunctionRegistry::FunctionRegistry() {
   }
   if (byName.size() != entries_.size()) std::abort();
   for (auto family : {FileMathMeanings(), FileTextMeanings(), FileDateMeanings(), FileArrayMeanings(),
-                      FileLogicalMeanings()}) {
+                      FileTextLibraryMeanings(), FileComplexMeanings(), FileConvertMeanings(), FileLogicalMeanings()}) {
     for (const FileFunctionDefinition& d : family) {
       auto found = std::find_if(entries_.begin(), entries_.end(), [&](const FunctionEntry& e) { return e.english == d.english; });
       if (found == entries_.end()) std::abort();

@@ -97,7 +97,7 @@ LambdaArgument ArgumentOf(FormulaNode* node) {
       a.reference = node;
       return a;
     case FormulaNodeKind::Constant:
-      if (static_cast<FormulaConstant*>(node)->GetValue()->Kind() == ValueKind::Empty) {
+      if (IsOmittedArgument(node)) {
         a.omitted = true;
         return a;
       }

@@ -204,6 +204,16 @@ std::unique_ptr<FormulaNode> TableReference::Parse(std::u16string_view token, Sh
   return r.Build(r.row_);
 }
 
+std::unique_ptr<FormulaNode> TableReference::ParseBare(std::u16string_view name, Sheet* sheet) {
+  if (!sheet || name.empty()) return nullptr;
+  TableReference r;
+  r.row_ = tCompilingRow;
+  r.table_ = Table::Find(sheet->GetWorkbook(), name);
+  if (!r.table_ || !r.table_->GetSheet()) return nullptr;
+  r.bare_ = true;
+  return r.Build(r.row_);
+}
+
 std::unique_ptr<FormulaNode> TableReference::Moved(int32_t rowOffset) const {
   return Build(items_ & kThisRow ? row_ + rowOffset : row_);
 }
@@ -245,6 +255,7 @@ std::unique_ptr<FormulaNode> TableReference::Build(int32_t row) const {
 
 void TableReference::AppendText(std::u16string& out) const {
   if (named_) out += table_->GetName();
+  if (bare_) return;
   auto columns = [&] {
     out += u'[';
     AppendEscaped(out, firstColumn_);

@@ -37,6 +37,9 @@ class TableReference {
   // outside the table). Null when the token is no table reference or names
   // a table or column that does not exist.
   static std::unique_ptr<FormulaNode> Parse(std::u16string_view token, Sheet* sheet);
+  // A table's name alone stands for its data rows (SUM(Sales)); null when no
+  // table has the name.
+  static std::unique_ptr<FormulaNode> ParseBare(std::u16string_view name, Sheet* sheet);
   // Where the bracket at `open` closes (one past the "]"), counting nested
   // brackets and skipping characters escaped with "'"; the text's end when it
   // does not close.
@@ -54,6 +57,7 @@ class TableReference {
   bool named_ = true;      // the table's name was written
   bool atForm_ = false;    // written with "@" for this row
   bool bracketed_ = false; // a single column written in its own brackets
+  bool bare_ = false;      // the table's name alone
   uint8_t items_ = 0;      // none written means the data rows
   std::u16string firstColumn_, lastColumn_;  // as written; empty for every column
   int32_t row_ = 0;        // the formula's row, for this row

@@ -25,6 +25,7 @@
 #include "model/Workbook.h"
 #include "model/collection/BlockPool.h"
 #include "model/collection/SmallList.h"
+#include "value/Date.h"
 #include "value/NumberText.h"
 
 namespace quadrell {
@@ -633,7 +634,16 @@ const Value* Cell::WithStyleFormat(const Value* value, bool computed) {
   if (!computed && value->Format() != kFormatGeneral) return value;
   FormatId format = GetStyle()->numberFormatId;
   if (format == kFormatGeneral) return value;
-  return WithFormat(value, format);
+  const Value* styled = WithFormat(value, format);
+  // A file's formula gives a date as the file's serial: the plain number it
+  // computed for a cell styled as a date is one.
+  const Formula* formula = computed ? GetFormula() : nullptr;
+  if (formula && formula->HasFileMeaning() && IsCalendarDate(styled)) {
+    Sheet* sheet = GetSheet();
+    bool date1904 = sheet && sheet->GetWorkbook() && sheet->GetWorkbook()->UsesDate1904();
+    styled = WithFormat(NewNumber(SerialFromFileSerial(value->Number(), date1904)), format);
+  }
+  return styled;
 }
 
 void Cell::SetInput(std::u16string_view text) { SetInput(text, Language()); }

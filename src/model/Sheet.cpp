@@ -8,6 +8,7 @@
 #include "model/Action.h"
 #include "model/Cell.h"
 #include "model/Column.h"
+#include "model/DefinedNames.h"
 #include "model/Filter.h"
 #include "model/Host.h"
 #include "model/PivotTable.h"
@@ -306,6 +307,61 @@ void Sheet::MoveCorners(int32_t at, bool rows, const std::vector<RangeDependenci
   Formula::ReferencesMayHaveChanged();
 }
 
+namespace {
+
+// The cell ranges of a formula, for the names' corners.
+class RangesOf final : public ReferenceVisitor {
+ public:
+  void OnCell(Cell*) override {}
+  void OnRange(FormulaRange& range) override {
+    if (auto* cells = dynamic_cast<CellRange*>(range.GetRange())) found.push_back(cells);
+  }
+  std::vector<CellRange*> found;
+};
+
+}  // namespace
+
+// A defined name's range follows deleted lines as a formula's does: it
+// shrinks, and only a range whose every line is gone breaks.
+std::vector<std::pair<const Formula*, CellRange*>> Sheet::NameCornersOnLine(int32_t at, bool rows) {
+  std::vector<std::pair<const Formula*, CellRange*>> corners;
+  if (!workbook_) return corners;
+  for (const auto& name : workbook_->GetDefinedNames().All()) {
+    if (!name->formula || !name->formula->GetRoot()) continue;
+    RangesOf ranges;
+    name->formula->GetRoot()->VisitReferences(ranges);
+    for (CellRange* r : ranges.found) {
+      if (r->GetSheet() != this || !r->GetStartCell() || !r->GetEndCell()) continue;
+      int32_t first = rows ? r->GetFirstRow() : r->GetFirstColumn();
+      int32_t last = rows ? r->GetLastRow() : r->GetLastColumn();
+      if (first != last && (first == at || last == at)) corners.emplace_back(name->formula.get(), r);
+    }
+  }
+  return corners;
+}
+
+void Sheet::MoveNameCorners(int32_t at, bool rows, const std::vector<std::pair<const Formula*, CellRange*>>& corners,
+                            LineDeletion* record) {
+  for (const auto& [formula, range] : corners) {
+    Cell* start = range->GetStartCell();
+    Cell* end = range->GetEndCell();
+    if (record) record->nameCorners.push_back({formula, range, start, end});
+    bool startGone = rows ? start->GetRowIndex() < 0 : start->GetColumnIndex() < 0;
+    if (rows) {
+      if (startGone) {
+        start = GetCellDirect(at, start->GetColumnIndex());
+      } else {
+        end = GetCellDirect(at - 1, end->GetColumnIndex());
+      }
+    } else if (startGone) {
+      start = GetCellDirect(start->GetRowIndex(), at);
+    } else {
+      end = GetCellDirect(end->GetRowIndex(), at - 1);
+    }
+    range->SetCorners(start, end);
+  }
+}
+
 // After the line is back in its place: the corners, the filter and the
 // watchers as the deletion found them.
 void Sheet::PutBack(LineDeletion* record) {
@@ -319,6 +375,12 @@ void Sheet::PutBack(LineDeletion* record) {
     formula->GetRoot()->VisitReferences(holds);
     if (holds.found) c.range->SetCorners(c.start, c.end);
   }
+  for (size_t i = record->nameCorners.size(); i-- > 0;) {
+    const LineDeletion::NameCorners& c = record->nameCorners[i];
+    HoldsRange holds(c.range);
+    c.formula->GetRoot()->VisitReferences(holds);
+    if (holds.found) c.range->SetCorners(c.start, c.end);
+  }
   if (record->droppedFilter && !filter_) filter_ = std::move(record->droppedFilter);
   if (record->filterState && filter_ && filter_.get() == record->filter) filter_->SetState(*record->filterState);
 }
@@ -328,12 +390,14 @@ void Sheet::DeleteRow(int32_t at, LineDeletion* record) {
   std::vector<Cell*> readers;
   std::vector<RangeDependencies::CornerOnLine> corners;
   BeforeDeletion(at, true, record, readers, corners);
+  auto nameCorners = NameCornersOnLine(at, true);
   if (Row* row = rows_.Get(at)) row->Invalidate();
   Row* removed = ShiftEntriesDown(rows_, at, maxRow_, [](Row* row, int32_t number) { row->SetIndex(number); });
   if (removed) deletedRows_.emplace_back(removed);
   if (at <= maxRow_) --maxRow_;
   ForgetRowCache();
   MoveCorners(at, true, corners, record);
+  MoveNameCorners(at, true, nameCorners, record);
   rangeDependencies_->LinesMoved(at, true);
   // Readers in the deleted row keep showing "Ref".
   std::erase_if(readers, [](Cell* c) { return c->GetRowIndex() < 0; });
@@ -367,6 +431,7 @@ void Sheet::DeleteColumn(int32_t at, LineDeletion* record) {
   std::vector<Cell*> readers;
   std::vector<RangeDependencies::CornerOnLine> corners;
   BeforeDeletion(at, false, record, readers, corners);
+  auto nameCorners = NameCornersOnLine(at, false);
   Column* removed =
       ShiftEntriesDown(columns_, at, maxColumn_, [](Column* column, int32_t index) { column->SetIndex(index); });
   if (removed) {
@@ -389,6 +454,7 @@ void Sheet::DeleteColumn(int32_t at, LineDeletion* record) {
   const Value* ref = NewError(u"Ref");
   for (Cell* cell : dropped) cell->SetValue(ref);
   MoveCorners(at, false, corners, record);
+  MoveNameCorners(at, false, nameCorners, record);
   rangeDependencies_->LinesMoved(at, false);
   // A reader dropped with the column is no longer on the sheet.
   std::erase_if(readers, [](Cell* c) { return c->GetColumnIndex() < 0; });

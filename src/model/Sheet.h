@@ -65,6 +65,14 @@ struct LineDeletion {
     Cell* end;
   };
   std::vector<MovedCorners> corners;
+  // The same for the ranges of defined names, which have no reading cell.
+  struct NameCorners {
+    const Formula* formula;
+    CellRange* range;
+    Cell* start;
+    Cell* end;
+  };
+  std::vector<NameCorners> nameCorners;
   Filter* filter = nullptr;
   std::optional<Filter::State> filterState;
   std::unique_ptr<Filter> droppedFilter;
@@ -284,6 +292,10 @@ class Sheet {
   void MoveCorners(int32_t at, bool rows, const std::vector<RangeDependencies::CornerOnLine>& corners,
                    LineDeletion* record);
   void PutBack(LineDeletion* record);
+  // The ranges of defined names with a corner on the line, taken before it goes.
+  std::vector<std::pair<const Formula*, CellRange*>> NameCornersOnLine(int32_t at, bool rows);
+  void MoveNameCorners(int32_t at, bool rows, const std::vector<std::pair<const Formula*, CellRange*>>& corners,
+                       LineDeletion* record);
   void PutBackWatchers(LineDeletion* record);
 
   static constexpr int32_t kNoCachedRow = INT32_MIN;

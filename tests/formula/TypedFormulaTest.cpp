@@ -53,6 +53,25 @@ TEST_F(TypedFormulaTest, WhatTheOwnLanguageRejectsComputesAsInFiles) {
       u"en");
 }
 
+// A list with labels for the database functions, typed in either language.
+TEST_F(TypedFormulaTest, StatisticsAndDatabaseFunctionsInBothLanguages) {
+  Type(5, 0, u"Name");
+  Type(5, 1, u"Wert");
+  Type(6, 0, u"p");
+  Type(6, 1, u"4");
+  Type(7, 0, u"q");
+  Type(7, 1, u"6");
+  Type(8, 0, u"p");
+  Type(8, 1, u"8");
+  Type(5, 3, u"Name");
+  Type(6, 3, u"p");
+  Check({{u"=DSUM(A5:B8,\"Wert\",D5:D6)", u"12"}, {u"=STDEV.S(B6:B8)", u"2"}, {u"=AVERAGEA(B1:B3)", u"1"}},
+        u"en");
+  Check({{u"=DBSUMME(A5:B8;\"Wert\";D5:D6)", u"12"}, {u"=STABW.S(B6:B8)", u"2"}, {u"=MITTELWERTA(B1:B3)", u"1"},
+         {u"=KGRÖSSTE(B6:B8;{1;2})", u"8"}},
+        u"de");
+}
+
 TEST_F(TypedFormulaTest, GermanNamesSeparatorAndDecimalComma) {
   Check(
       {
@@ -67,6 +86,72 @@ TEST_F(TypedFormulaTest, GermanNamesSeparatorAndDecimalComma) {
           // Names of the other language stay unknown, as in Quadrell's own language.
           {u"=VLOOKUP(\"b\";A1:B2;2;FALSE)", u"Syntax Error"},
           {u"=COUNT(A1:B3)", u"Syntax Error"},
+      },
+      u"de");
+}
+
+// The text and engineering functions of files, typed with either language's names.
+TEST_F(TypedFormulaTest, TextAndEngineeringFunctionsOfFiles) {
+  Check(
+      {
+          {u"=TEXTJOIN(\"-\",TRUE,A1:A2)", u"a-b"},
+          {u"=TEXTSPLIT(\"a;b\",,\";\")", u"a"},  // a column delimiter left out
+          {u"=REGEXREPLACE(\"a1b2\",\"[0-9]\",\"\")", u"ab"},
+          {u"=CONVERT(1,\"mi\",\"km\")", u"1,609344"},
+          {u"=IMSQRT(\"-4\")", u"2i"},
+      },
+      u"en");
+  Check(
+      {
+          {u"=TEXTVERKETTEN(\"-\";WAHR;A1:A2)", u"a-b"},
+          {u"=TEXTTEILEN(\"a;b\";;\";\")", u"a"},
+          {u"=REGEXERSETZEN(\"a1b2\";\"[0-9]\";\"\")", u"ab"},
+          {u"=UMWANDELN(1;\"mi\";\"km\")", u"1,609344"},
+          {u"=IMWURZEL(\"-4\")", u"2i"},
+          {u"=ZAHLENWERT(\"1.234,5\";\",\";\".\")", u"1234,5"},
+          {u"=SUCHEN(\"b?\";\"abc\")", u"2"},
+      },
+      u"de");
+}
+
+// Financial functions typed in either language: dates typed with DATE are
+// read as the days they show, and coupon dates come back as dates.
+TEST_F(TypedFormulaTest, FinancialFunctionsReadTypedDates) {
+  Check(
+      {
+          {u"=RUNDEN(RMZ(0,08/12;10;10000);2)", u"-1037,03"},
+          {u"=RUNDEN(BRTEILJAHRE(DATUM(2012;1;1);DATUM(2012;7;30);1);6)", u"0,576503"},
+          {u"=ZINSTERMNZ(DATUM(2011;1;25);DATUM(2011;11;15);2;1)", u"15.5.2011"},
+          {u"=ZINSTERMTAGVA(DATUM(2011;1;25);DATUM(2011;11;15);2;1)", u"71"},
+      },
+      u"de");
+  Check(
+      {
+          {u"=ROUND(PV(0.08/12,12*20,500),2)", u"-59777,15"},
+          {u"=COUPPCD(DATE(2011,1,25),DATE(2011,11,15),2,1)", u"15.11.2010"},
+      },
+      u"en");
+}
+
+// Date functions of files by either name: their optional arguments and the
+// .INTL forms read in the file language, with the dates of DATE.
+TEST_F(TypedFormulaTest, DateFunctionsOfFilesInBothLanguages) {
+  Check(
+      {
+          {u"=NETWORKDAYS.INTL(DATE(2024,1,1),DATE(2024,1,31),11)", u"27"},
+          {u"=NETWORKDAYS(DATE(2024,1,1),DATE(2024,1,31),DATE(2024,1,2))", u"22"},
+          {u"=WEEKNUM(DATE(2024,1,7),2)", u"1"},
+          {u"=ISOWEEKNUM(DATE(2021,1,1))", u"53"},
+          {u"=DATEDIF(DATE(2020,1,31),DATE(2020,3,1),\"md\")", u"-1"},
+      },
+      u"en");
+  Check(
+      {
+          {u"=NETTOARBEITSTAGE.INTL(DATUM(2024;1;1);DATUM(2024;1;31);\"0000011\")", u"23"},
+          {u"=KALENDERWOCHE(DATUM(2024;1;7);2)", u"1"},
+          {u"=ISOKALENDERWOCHE(DATUM(2021;1;1))", u"53"},
+          {u"=DATEDIF(DATUM(2019;5;15);DATUM(2021;3;10);\"y\")", u"1"},
+          {u"=TAGE360(DATUM(2020;2;29);DATUM(2020;3;31);WAHR)", u"31"},
       },
       u"de");
 }
@@ -166,13 +251,41 @@ TEST(TypedFormulaTextTest, GermanTextAndFileTextTranslateBothWays) {
 TEST(TypedFormulaNamesTest, RegisteredFileFunctionsHaveTheirGermanNames) {
   const FunctionRegistry& registry = FunctionRegistry::Get();
   for (auto [english, german] : {std::pair{u"SUMIFS", u"SUMMEWENNS"}, {u"MATCH", u"VERGLEICH"},
-                                 {u"AVERAGEIF", u"MITTELWERTWENN"}, {u"ISBLANK", u"ISTLEER"}}) {
+                                 {u"AVERAGEIF", u"MITTELWERTWENN"}, {u"ISBLANK", u"ISTLEER"},
+                                 {u"STDEV.S", u"STABW.S"}, {u"LINEST", u"RGP"}, {u"DSUM", u"DBSUMME"}}) {
     const FunctionEntry* entry = registry.Find(english, u"en");
     ASSERT_NE(entry, nullptr) << Narrow(english);
     EXPECT_EQ(entry->german, german);
   }
   // Quadrell's own functions keep theirs.
   EXPECT_EQ(registry.Find(u"CONCATENATE", u"en")->german, u"VERBINDEN");
+}
+
+// Distributions and special functions: dotted names in both languages,
+// optional arguments, and #NUM! outside a distribution's domain.
+TEST_F(TypedFormulaTest, DistributionsInBothLanguages) {
+  Check(
+      {
+          {u"=NORM.S.DIST(0,TRUE)", u"0,5"},
+          {u"=T.DIST.2T(0,5)", u"1"},
+          {u"=BINOM.DIST.RANGE(2,0.5,1)", u"0,5"},
+          {u"=BINOM.DIST.RANGE(2,0.5,0,2)", u"1"},
+          {u"=GAMMA(5)", u"24"},
+          {u"=NORM.INV(0,0,1)", u"#NUM!"},
+      },
+      u"en");
+  Check(
+      {
+          {u"=NORM.S.VERT(0;WAHR)", u"0,5"},
+          {u"=T.VERT.2S(0;5)", u"1"},
+          {u"=CHIQU.VERT.RE(0;3)", u"1"},
+          {u"=GAUSSFEHLER(0;1)-GAUSSF.GENAU(1)", u"0"},
+          {u"=BINOM.VERT.BEREICH(2;0,5;1)", u"0,5"},
+          {u"=NORM.S.DIST(0;WAHR)", u"Syntax Error"},
+      },
+      u"de");
+  EXPECT_EQ(Narrow(TypedToFileText(u"=T.VERT.2S(1,5;KONFIDENZ.T(0,05;1;50))", u"de")),
+            "=T.DIST.2T(1.5,CONFIDENCE.T(0.05,1,50))");
 }
 
 // Names bound by LET and LAMBDA, and arguments left empty, read in both

@@ -188,6 +188,20 @@ TEST(FileConformanceReferences, NamesAreKeptAndFollowInsertedAndDeletedRows) {
   EXPECT_EQ(FileValueText(sheet->GetCellDirect(2, 25)->GetValue()), "n:40");
   part = SavedWorkbookPart(*workbook);
   EXPECT_NE(part.find("<definedName name=\"Amounts\">Sheet1!$B$2:$B$3</definedName>"), std::string::npos) << part;
+  // Deleting its last row shrinks it too (the corner moves up); taking the
+  // deletion back puts the corner back.
+  LineDeletion record;
+  Row* last = sheet->GetRow(3);
+  sheet->DeleteRow(3, &record);
+  part = SavedWorkbookPart(*workbook);
+  EXPECT_NE(part.find("<definedName name=\"Amounts\">Sheet1!$B$2:$B$2</definedName>"), std::string::npos) << part;
+  ASSERT_TRUE(sheet->RestoreRow(3, last, &record));
+  part = SavedWorkbookPart(*workbook);
+  EXPECT_NE(part.find("<definedName name=\"Amounts\">Sheet1!$B$2:$B$3</definedName>"), std::string::npos) << part;
+  // Its first column going is the same for columns: Third spans A:B of 'My Data'.
+  workbook->GetSheet(2)->DeleteColumn(0);
+  part = SavedWorkbookPart(*workbook);
+  EXPECT_NE(part.find("<definedName name=\"Third\">'My Data'!$A$1:$A$3</definedName>"), std::string::npos) << part;
 }
 
 TEST(FileConformanceReferences, WholeColumnsCostOnlyTheUsedArea) {

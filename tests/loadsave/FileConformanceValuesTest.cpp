@@ -26,6 +26,11 @@ TEST(FileConformanceValues, OperatorsAndPrecedence) {
                      {"1&amp;2", "s:12"},
                      {"A1&amp;A3", "s:2"},
                      {"A3+1", "n:1"},
+                     {"A3", "n:0"},
+                     {"IF(TRUE,,)", "n:0"},
+                     {"CHOOSE(1,,2)", "n:0"},
+                     {"SUM(1,,2)", "n:3"},
+                     {"CONCATENATE(&quot;a&quot;,,&quot;b&quot;)", "s:ab"},
                      {"(1+2)*3&amp;&quot;x&quot;", "s:9x"},
                      {"1+2=3", "b:TRUE"},
                      {"2*3&gt;5&amp;&quot;&quot;", "b:FALSE"},
@@ -37,6 +42,9 @@ TEST(FileConformanceValues, OperatorsAndPrecedence) {
                      {"A3=&quot;&quot;", "b:TRUE"},
                      {"1-3-2", "n:-4"},
                      {"8/4/2", "n:1"},
+                     {"(-8)", "n:-8"},
+                     {"2*(-8)", "n:-16"},
+                     {"-(-A1)%", "n:0.02"},
                  },
                  kInputs);
 }
@@ -220,6 +228,59 @@ TEST(FileConformanceValues, Dates1904) {
     }
   }
   EXPECT_NE(part.find("date1904=\"1\""), std::string::npos) << part;
+}
+
+// A whole column counts its blank cells down to the sheet's last row.
+TEST(FileConformanceValues, WholeColumnBlanks) {
+  CheckFileCases({
+                     {"COUNTIF(A:A,&quot;&quot;)", "n:1048572"},
+                     {"COUNTBLANK(A:A)", "n:1048572"},
+                     {"COUNTIFS(A:A,&quot;&quot;,B:B,&quot;&quot;)", "n:1048572"},
+                     {"COUNTIF(A:A,&quot;&lt;&gt;&quot;)", "n:4"},
+                     {"COUNTBLANK(A1:A5)", "n:1"},
+                     {"COUNTBLANK(A1:B5)", "n:6"},
+                 },
+                 kInputs);
+}
+
+// Cells styled as dates (A1, A2 and the formulas in B) hold dates; a file's
+// formula reads them as the file's serials and its plain numbers are serials
+// too, in either date system.
+TEST(FileConformanceValues, DateStylesMeetFileSerials) {
+  for (bool date1904 : {false, true}) {
+    FileBook book;
+    if (date1904) book.workbookPr = "date1904=\"1\"";
+    book.members = {{"xl/styles.xml",
+                     "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><cellXfs "
+                     "count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\" applyNumberFormat=\"1\"/></cellXfs>"
+                     "</styleSheet>"}};
+    book.sheets[0].second =
+        "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>43831</v></c><c r=\"B1\" s=\"1\"><f>43831+1</f></c></row>"
+        "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>43833</v></c><c r=\"B2\" s=\"1\"><f>MAX(A1:A2)</f></c></row>"
+        "<row r=\"3\"><c r=\"B3\" s=\"1\"><f>EOMONTH(A1,0)</f></c></row>";
+    SCOPED_TRACE(date1904 ? "1904" : "1900");
+    CheckFileCases(book, {
+                             {"MAX(A1:A2)", "n:43833"},
+                             {"A1*1", "n:43831"},
+                             {"ROUND(A1,0)", "n:43831"},
+                             {"N(A1)", "n:43831"},
+                             {"AVERAGE(A1:A2)", "n:43832"},
+                             {"SUMIF(A1:A2,&quot;&gt;0&quot;)", "n:87664"},
+                             {"COUNTIF(A1:A2,&quot;&gt;&quot;&amp;43831)", "n:1"},
+                             {"COUNTIF(A1:A2,43833)", "n:1"},
+                             {"COUNTIF(A1:A2,B1)", "n:0"},
+                             {"A2-A1", "n:2"},
+                         });
+    auto workbook = LoadXlsxFromMemory(FileCasePackage(book, {}), nullptr, nullptr);
+    ASSERT_TRUE(workbook);
+    Sheet* sheet = workbook->GetSheet(0);
+    const char* expected[] = {"n:43832", "n:43833", date1904 ? "n:43860" : "n:43861"};
+    for (int row = 1; row <= 3; ++row) {
+      const Value* v = sheet->GetCellDirect(row, 1)->GetValue();
+      EXPECT_TRUE(IsCalendarDate(v)) << "B" << row;
+      EXPECT_EQ(FileValueTextIn(v, *workbook), expected[row - 1]) << "B" << row;
+    }
+  }
 }
 
 }  // namespace

@@ -118,14 +118,14 @@ TEST(XlsxFormulaTest, FileMeaningsAreTranslatedWhenRead) {
                               "COUNTIF(A1:A3,&quot;&gt;0&quot;)||", "AND(1&gt;0,A1)||",
                               "CONCATENATE(&quot;a&quot;,A1,&quot;c&quot;)||", "MROUND(7,5)||",
                               "VLOOKUP(2.5,'My Data'!A1:B3,2)||", "INDEX('My Data'!B1:B3,2)||",
-                              "_xlfn.STDEV.S(1,2)||", "SUM( A1 , 2 )||", "IF(A1,TRUE,FALSE)||"});
+                              "_xlfn.NOSUCHFUNCTION(1,2)||", "SUM( A1 , 2 )||", "IF(A1,TRUE,FALSE)||"});
   std::string second = Row(1, {"|1|", "|one|str"}) + Row(2, {"|2|", "|two|str"}) + Row(3, {"|3|", "|three|str"});
   auto book = LoadXlsxFromMemory(Package(first, second), nullptr);
   ASSERT_TRUE(book);
   Sheet* s = book->GetSheet(0);
   const char16_t* expected[] = {u"1", u"-3", u"3", u"1", u"TRUE", u"a1c", u"5", u"two", u"two", u"", u"3", u"TRUE"};
   for (int i = 0; i < 12; ++i) EXPECT_EQ(s->GetCellText(1, 2 + i), expected[i]) << i;
-  EXPECT_EQ(s->GetCellDirect(1, 11)->GetInput(), u"=_xlfn.STDEV.S(1,2)");  // unknown: kept
+  EXPECT_EQ(s->GetCellDirect(1, 11)->GetInput(), u"=_xlfn.NOSUCHFUNCTION(1,2)");  // unknown: kept
   // A change on the other sheet reaches them.
   book->GetSheet(1)->GetCellDirect(2, 1)->SetInput(u"deux");
   EXPECT_EQ(s->GetCellText(1, 10), u"deux");

@@ -19,6 +19,9 @@ class CellSource {
 
   int32_t Columns() const { return columns_; }
   int32_t Rows() const { return rows_; }
+  // Every position the argument names: whole columns or rows count all their
+  // cells to the sheet's end, though only their used part is read.
+  int64_t Positions() const { return positions_; }
   // Rows and columns from the first that may hold a value: past the sheet's
   // used area every position is empty.
   int32_t UsedRows() const;
@@ -53,6 +56,7 @@ class CellSource {
   Grid grid_;
   int32_t columns_ = 0;
   int32_t rows_ = 0;
+  int64_t positions_ = 0;
 };
 
 }  // namespace quadrell::fn

@@ -1,6 +1,6 @@
-// Lookups, information about values, and text and date functions as other
+// Lookups, information about values, and text functions as other
 // spreadsheets define them: MATCH, LOOKUP, CHOOSE, the IS functions, TEXT,
-// SEARCH, REPLACE, DATEDIF, and the file meanings of VLOOKUP, HLOOKUP and INDEX.
+// and the file meanings of VLOOKUP, HLOOKUP and INDEX.
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -223,75 +223,13 @@ std::unique_ptr<Matrix> TextOf(FormulaFunction& call) {
   // Booleans and texts that hold no number are shown as they are, or in the text section.
   if (v->IsBoolean()) return TextResult(FileText(v));
   if (!NumberFromValue(v, x)) return TextResult(format.RenderTextAsFile(v->Text()));
-  // A plain number under a date code is the file's serial; a date is ours.
-  if (format.HasDatePart() && !format.IsTimeOnly() && !IsCalendarDate(v)) {
+  // A file's formula reads every date as the file's serial; Quadrell's own
+  // reads a date as its day number and a plain number as the file's serial.
+  if (format.HasDatePart() && !format.IsTimeOnly() && (call.HasFileMeaning() || !IsCalendarDate(v))) {
     const Sheet* sheet = call.GetSheet();
     x = SerialFromFileSerial(x, sheet && sheet->GetWorkbook() && sheet->GetWorkbook()->UsesDate1904());
   }
   return TextResult(format.RenderNumberAsFile(x));
-}
-
-// SEARCH(find; within; [start]): without regard to case, with wildcards.
-std::unique_ptr<Matrix> Search(FormulaFunction& call) {
-  std::u16string_view find = ArgText(call, 0);
-  std::u16string within(ArgText(call, 1));
-  double start = call.Argument(2) ? std::trunc(ArgNumber(call, 2)) : 1;
-  if (start < 1 || start > static_cast<double>(within.size()) + 1) return ErrorResult(kErrorValue);
-  std::u16string pattern(find);
-  pattern += u'*';
-  for (size_t i = static_cast<size_t>(start) - 1; i <= within.size(); ++i) {
-    if (WildcardMatch(pattern, std::u16string_view(within).substr(i))) return NumberResult(static_cast<double>(i + 1), kFormatGeneral);
-  }
-  return ErrorResult(kErrorValue);
-}
-
-// REPLACE(text; start; count; new).
-std::unique_ptr<Matrix> Replace(FormulaFunction& call) {
-  std::u16string text(ArgText(call, 0));
-  double start = std::trunc(ArgNumber(call, 1));
-  double count = std::trunc(ArgNumber(call, 2));
-  if (start < 1 || count < 0) return ErrorResult(kErrorValue);
-  size_t at = std::min(text.size(), static_cast<size_t>(std::min(start - 1, 1e9)));
-  size_t n = std::min(text.size() - at, static_cast<size_t>(std::min(count, 1e9)));
-  text.replace(at, n, ArgText(call, 3));
-  return TextResult(text);
-}
-
-// DATEDIF(start; end; unit) with the units Y, M, D, MD, YM and YD.
-std::unique_ptr<Matrix> DateDif(FormulaFunction& call) {
-  double a = std::floor(ArgNumber(call, 0));
-  double b = std::floor(ArgNumber(call, 1));
-  std::u16string unit = UpperCase(ArgText(call, 2));
-  if (b < a) return ErrorResult(kErrorNum);
-  DateRecord s = SplitDateTime(a), e = SplitDateTime(b);
-  int64_t months = (e.year - s.year) * 12 + (e.month - s.month) - (e.day < s.day ? 1 : 0);
-  double r;
-  if (unit == u"Y") {
-    r = static_cast<double>(months / 12);
-  } else if (unit == u"M") {
-    r = static_cast<double>(months);
-  } else if (unit == u"D") {
-    r = b - a;
-  } else if (unit == u"MD") {
-    int64_t m = e.month - (e.day < s.day ? 1 : 0);
-    int64_t y = e.year;
-    if (m < 1) {
-      m += 12;
-      --y;
-    }
-    r = b - static_cast<double>(DateSerial(y, m, s.day));
-    if (e.day >= s.day) r = e.day - s.day;
-  } else if (unit == u"YM") {
-    r = static_cast<double>(months % 12);
-  } else if (unit == u"YD") {
-    int64_t y = e.year;
-    double anniversary = static_cast<double>(DateSerial(y, s.month, s.day));
-    if (anniversary > b) anniversary = static_cast<double>(DateSerial(y - 1, s.month, s.day));
-    r = b - anniversary;
-  } else {
-    return ErrorResult(kErrorNum);
-  }
-  return NumberResult(r, kFormatGeneral);
 }
 
 const FunctionDefinition kFileLookup[] = {
@@ -305,9 +243,6 @@ const FunctionDefinition kFileLookup[] = {
     {u"ISNA", u"ISTNV", "e", IsNA},
     {u"NA", u"NV", "", NotAvailable},
     {u"TEXT", u"TEXT", "ee", TextOf},
-    {u"SEARCH", u"SUCHEN", "eeo", Search},
-    {u"REPLACE", u"ERSETZEN", "eeee", Replace},
-    {u"DATEDIF", u"DATEDIF", "eee", DateDif},
     {u"VLOOKUP.X", u"SVERWEIS.X", "ereo", VLookupFile},
     {u"HLOOKUP.X", u"WVERWEIS.X", "ereo", HLookupFile},
     {u"INDEX.X", u"INDEX.X", "reo", IndexFile},

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "formula/FileValues.h"
 #include "formula/TextCase.h"
+#include "platform/Environment.h"
 #include "value/Date.h"
 #include "value/NumberText.h"
 #include "value/Unicode.h"
@@ -19,7 +21,7 @@ const Value* FileNumber(const Value* v, double& out) {
 }
 
 const Value* ArgFileNumber(FormulaFunction& call, size_t i, double& out) {
-  return FileNumber(ArgValue(call, i), out);
+  return fn::FileNumber(ArgValue(call, i), out);
 }
 
 std::u16string FileNumberText(double x) {
@@ -42,14 +44,17 @@ const Value* FileText(const Value* v, std::u16string& out) {
   if (v->IsBoolean()) {
     out = v->Number() != 0 ? u"TRUE" : u"FALSE";
   } else if (v->IsNumeric()) {
-    out = FileNumberText(v->Number());
+    // A date reads as the file's serial, which counts from 1 where Quadrell counts from 0.
+    out = FileNumberText(IsCalendarDate(v) ? FileSerialFromSerial(v->Number(), false) : v->Number());
   } else {
     out = v->Text();
   }
   return nullptr;
 }
 
-const Value* ArgFileText(FormulaFunction& call, size_t i, std::u16string& out) { return FileText(ArgValue(call, i), out); }
+const Value* ArgFileText(FormulaFunction& call, size_t i, std::u16string& out) {
+  return fn::FileText(ArgValue(call, i), out);
+}
 
 namespace {
 
@@ -186,6 +191,17 @@ bool ReadDate(const std::vector<Token>& tokens, double& out) {
     month = MonthOfWord(items[0]->text);
     day = 1;
     if (!fullYear(*items[1], year)) return false;
+  } else if (items.size() == 2 && (items[0]->kind == Token::kWord) != (items[1]->kind == Token::kWord)) {
+    // "Jan 15" and "15-Jan" fall in the current year.
+    const Token& word = items[0]->kind == Token::kWord ? *items[0] : *items[1];
+    const Token& number = items[0]->kind == Token::kWord ? *items[1] : *items[0];
+    month = MonthOfWord(word.text);
+    if (number.text.size() > 2 || !WholeNumber(number, day)) return false;
+    year = CurrentLocalTime().year;
+  } else if (items.size() == 2 && marks == u"/" && items[0]->text.size() <= 2 && items[1]->text.size() <= 2) {
+    // "1/15": month and day of the current year.
+    if (!WholeNumber(*items[0], month) || !WholeNumber(*items[1], day)) return false;
+    year = CurrentLocalTime().year;
   } else {
     return false;
   }

@@ -5,6 +5,7 @@
 
 #include "formula/FileValues.h"
 #include "formula/TextCase.h"
+#include "formula/functions/FileDateSerials.h"
 #include "formula/functions/Functions.h"
 #include "formula/functions/SpreadsheetSupport.h"
 #include "model/Sheet.h"
@@ -198,11 +199,11 @@ std::unique_ptr<Matrix> DateFile(FormulaFunction& call) {
   if (year >= 0 && year < 1900) year += 1900;
   if (year < 0 || year >= 10000 || std::fabs(part[1]) > 1e6 || std::fabs(part[2]) > 1e8)
     return ErrorResult(kErrorNum);
-  double serial = static_cast<double>(DateSerial(static_cast<int64_t>(year), static_cast<int64_t>(part[1]),
-                                                 static_cast<int64_t>(part[2])));
-  double fileSerial = FileSerialFromSerial(serial, UsesDate1904(call));
-  if (fileSerial < 0 || fileSerial > 2958465) return ErrorResult(kErrorNum);
-  return NumberResult(serial, kFormatDate);
+  // In the 1900 system the days run through its 29 February 1900 (day 60).
+  DaySystem system = DaySystemOf(call);
+  return DayResult(DayOfCalendar(static_cast<int64_t>(year), static_cast<int64_t>(part[1]),
+                                 static_cast<int64_t>(part[2]), system),
+                   system);
 }
 
 // TIME(hour; minute; second): the time of day, wrapping past 24 hours.

@@ -13,6 +13,8 @@
 #include "model/Workbook.h"
 #include "formula/TextCase.h"
 #include "formula/functions/CellSource.h"
+#include "formula/functions/FileMeaningSupport.h"
+#include "formula/functions/FileStatisticsSupport.h"
 #include "formula/functions/Functions.h"
 #include "formula/functions/SpreadsheetSupport.h"
 #include "value/Date.h"
@@ -24,7 +26,7 @@ bool IsErrorValue(const Value* v) { return v && v->Kind() == ValueKind::Error; }
 
 bool NumberFromValue(const Value* v, double& out) {
   if (v->IsNumeric()) {
-    out = v->Number();
+    out = FormulaNumberOf(v);
     return true;
   }
   if (v->Kind() == ValueKind::Empty) {
@@ -34,7 +36,13 @@ bool NumberFromValue(const Value* v, double& out) {
   if (v->Kind() == ValueKind::Text) {
     const Value* parsed = ParseInput(v->Text());
     if (parsed->IsNumeric() && !parsed->IsBoolean()) {
-      out = parsed->Number();
+      out = FormulaNumberOf(parsed);
+      return true;
+    }
+    // Dates and times as files write them: 2024-01-15, 15-Mar-2024, 6:30 PM.
+    DateTimeText d;
+    if (ReadDateTimeText(v->Text(), d)) {
+      out = (d.hasDate ? FormulaNumberOf(NewNumber(d.date, kFormatDate)) : 0) + d.time;
       return true;
     }
   }
@@ -74,12 +82,13 @@ Grid GridOf(FormulaNode* node) {
 
 const Value* CollectNumbers(FormulaFunction& call, size_t first, std::vector<double>& out) {
   for (size_t i = first; i < call.ArgumentCount(); ++i) {
-    Grid g = GridOf(call.Argument(i));
-    bool typed = !g.fromReference && g.Size() == 1;
+    // A reference is read over its used part: a whole column costs its filled cells.
+    ValueGrid g = ReadGrid(call.Argument(i));
+    bool typed = !g.reference && g.values.size() == 1;
     for (const Value* v : g.values) {
       if (IsErrorValue(v)) return v;
       if (v->IsNumeric() && (typed || !v->IsBoolean())) {
-        out.push_back(v->Number());
+        out.push_back(FormulaNumberOf(v));
       } else if (typed && v->Kind() == ValueKind::Text) {
         double x;
         if (!NumberFromValue(v, x)) return NewError(kErrorValue);
@@ -94,7 +103,7 @@ Criterion::Criterion(const Value* criterion) {
   if (criterion->IsNumeric()) {
     numeric_ = true;
     boolean_ = criterion->IsBoolean();
-    number_ = criterion->Number();
+    number_ = FormulaNumberOf(criterion);
     return;
   }
   std::u16string_view t = criterion->Text();
@@ -118,7 +127,7 @@ Criterion::Criterion(const Value* criterion) {
   if (parsed->IsNumeric()) {
     numeric_ = true;
     boolean_ = parsed->IsBoolean();
-    number_ = parsed->Number();
+    number_ = FormulaNumberOf(parsed);
     return;
   }
   std::u16string upper = UpperCase(t);
@@ -139,7 +148,7 @@ bool Criterion::TextNumber(const Value* v, double& x) const {
     std::u16string_view t = v->Text();
     bool digit = std::any_of(t.begin(), t.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
     const Value* parsed = digit ? ParseInput(t) : nullptr;
-    if (parsed && parsed->IsNumeric() && !parsed->IsBoolean()) at->second = parsed->Number();
+    if (parsed && parsed->IsNumeric() && !parsed->IsBoolean()) at->second = FormulaNumberOf(parsed);
   }
   if (!at->second) return false;
   x = *at->second;
@@ -158,7 +167,7 @@ bool Criterion::Matches(const Value* v) const {
       // "5" in a cell equals the criterion 5.
       comparable = TextNumber(v, x);
     } else {
-      x = v->Number();
+      x = FormulaNumberOf(v);
     }
     if (!comparable) return op_ == kNe;
     c = CompareNumberValues(x, number_);
@@ -311,28 +320,48 @@ std::unique_ptr<Matrix> Var(FormulaFunction& call) {
   return NumberResult(SampleVariance(xs), kFormatGeneral);
 }
 
-// The k-th largest or smallest number of the first argument.
+// The k-th largest or smallest number of the first argument; an array of k
+// (LARGE(A1:A9,{1,2,3})) gives the array of them.
 std::unique_ptr<Matrix> Kth(FormulaFunction& call, bool largest) {
   std::vector<double> xs;
-  Grid g = GridOf(call.Argument(0));
-  for (const Value* v : g.values) {
-    if (IsErrorValue(v)) return SingleValue(v);
-    if (v->IsNumeric() && !v->IsBoolean()) xs.push_back(v->Number());
+  std::unique_ptr<Matrix> ks;
+  {
+    // The first argument is an array: LARGE(A1:A9*2,1) works position by position.
+    ArrayEvaluationScope arrays;
+    if (const Value* e = ArrayNumbers(call.Argument(0), xs)) return SingleValue(e);
+    FormulaNode* k = call.Argument(1);
+    bool reference = k && (k->Kind() == FormulaNodeKind::Range || k->Kind() == FormulaNodeKind::Value ||
+                           k->Kind() == FormulaNodeKind::Reference);
+    if (k && !reference) ks = k->Evaluate();
   }
-  NUMBER_ARG(k, 1);
-  double kk = std::ceil(k);
-  if (xs.empty() || kk < 1 || kk > static_cast<double>(xs.size())) return Error(kErrorNum);
   std::sort(xs.begin(), xs.end());
-  size_t i = static_cast<size_t>(kk) - 1;
-  return NumberResult(largest ? xs[xs.size() - 1 - i] : xs[i], kFormatGeneral);
+  auto pick = [&](const Value* v) -> const Value* {
+    double k = 0;
+    if (const Value* e = fn::FileNumber(v ? v : EmptyValue(), k)) return e;
+    double kk = std::ceil(k);
+    if (xs.empty() || kk < 1 || kk > static_cast<double>(xs.size())) return NewError(kErrorNum);
+    size_t i = static_cast<size_t>(kk) - 1;
+    return NewNumber(largest ? xs[xs.size() - 1 - i] : xs[i]);
+  };
+  if (!ks || (ks->Columns() == 1 && ks->Rows() == 1)) return SingleValue(pick(ks ? ks->GetAt(0, 0) : ArgValue(call, 1)));
+  auto result = std::make_unique<ArrayMatrix>(ks->Columns(), ks->Rows());
+  for (int32_t c = 0; c < ks->Columns(); ++c) {
+    for (int32_t r = 0; r < ks->Rows(); ++r) result->SetAt(c, r, pick(ks->GetAt(c, r)));
+  }
+  return result;
 }
 
 std::unique_ptr<Matrix> Large(FormulaFunction& call) { return Kth(call, true); }
 std::unique_ptr<Matrix> Small(FormulaFunction& call) { return Kth(call, false); }
 
 std::unique_ptr<Matrix> Rank(FormulaFunction& call) {
-  NUMBER_ARG(x, 0);
-  Grid g = GridOf(call.Argument(1));
+  double x = 0;
+  if (const Value* e = ArgStatNumber(call, 0, x)) return SingleValue(e);
+  std::vector<double> ys;
+  {
+    ArrayEvaluationScope arrays;
+    if (const Value* e = ArrayNumbers(call.Argument(1), ys)) return SingleValue(e);
+  }
   double ascending = 0;
   if (call.Argument(2)) {
     NUMBER_ARG(order, 2);
@@ -340,10 +369,7 @@ std::unique_ptr<Matrix> Rank(FormulaFunction& call) {
   }
   int64_t rank = 1;
   bool found = false;
-  for (const Value* v : g.values) {
-    if (IsErrorValue(v)) return SingleValue(v);
-    if (!v->IsNumeric() || v->IsBoolean()) continue;
-    double y = v->Number();
+  for (double y : ys) {
     if (y == x) found = true;
     if (ascending != 0 ? y < x : y > x) ++rank;
   }
@@ -448,7 +474,7 @@ std::unique_ptr<Matrix> SumProduct(FormulaFunction& call) {
     for (const Grid& g : grids) {
       const Value* v = g.values[k];
       if (IsErrorValue(v)) return SingleValue(v);
-      p *= v->IsNumeric() && !v->IsBoolean() ? v->Number() : 0;
+      p *= v->IsNumeric() && !v->IsBoolean() ? FormulaNumberOf(v) : 0;
     }
     total += p;
   }
@@ -529,7 +555,8 @@ std::unique_ptr<Matrix> CountIfs(FormulaFunction& call) {
   if (!MatchAll(call, 0, shape, hits, beyondMatch)) return Error(kErrorValue);
   int64_t n = 0;
   for (uint8_t h : hits) n += h;
-  if (beyondMatch) n += shape.Beyond();
+  // Whole columns go on empty past the used area, to the sheet's end.
+  if (beyondMatch) n += shape.Beyond() + first.Positions() - static_cast<int64_t>(first.Columns()) * first.Rows();
   return NumberResult(static_cast<double>(n), kFormatGeneral);
 }
 
@@ -543,7 +570,7 @@ std::unique_ptr<Matrix> Conditional(const CellSource& values, const Positions& s
     if (IsErrorValue(v)) {
       error = v;
     } else if (v->IsNumeric() && !v->IsBoolean()) {
-      total += v->Number();
+      total += FormulaNumberOf(v);
       ++n;
     }
   };
@@ -638,18 +665,22 @@ std::unique_ptr<Matrix> AverageIfs(FormulaFunction& call) { return MultiConditio
 std::unique_ptr<Matrix> CountA(FormulaFunction& call) {
   int64_t n = 0;
   for (size_t i = 0; i < call.ArgumentCount(); ++i) {
-    Grid g = GridOf(call.Argument(i));
+    // Past a reference's used part every cell is empty.
+    ValueGrid g = ReadGrid(call.Argument(i));
     for (const Value* v : g.values) n += v->Kind() != ValueKind::Empty ? 1 : 0;
   }
   return NumberResult(static_cast<double>(n), kFormatGeneral);
 }
 
+// COUNTBLANK: empty cells and empty texts. Past the sheet's used area every
+// cell is empty: a whole column counts them to the sheet's end unvisited.
 std::unique_ptr<Matrix> CountBlank(FormulaFunction& call) {
-  Grid g = GridOf(call.Argument(0));
-  int64_t n = 0;
-  for (const Value* v : g.values) {
+  CellSource source(call.Argument(0));
+  int32_t columns = source.UsedColumns(), rows = source.UsedRows();
+  int64_t n = source.Positions() - static_cast<int64_t>(columns) * rows;
+  source.ForEach(columns, rows, [&](int32_t, int32_t, const Value* v) {
     n += v->Kind() == ValueKind::Empty || (v->Kind() == ValueKind::Text && v->Text().empty()) ? 1 : 0;
-  }
+  });
   return NumberResult(static_cast<double>(n), kFormatGeneral);
 }
 
@@ -657,8 +688,8 @@ std::unique_ptr<Matrix> CountBlank(FormulaFunction& call) {
 std::unique_ptr<Matrix> CountNumbers(FormulaFunction& call) {
   int64_t n = 0;
   for (size_t i = 0; i < call.ArgumentCount(); ++i) {
-    Grid g = GridOf(call.Argument(i));
-    bool typed = !g.fromReference && g.Size() == 1;
+    ValueGrid g = ReadGrid(call.Argument(i));
+    bool typed = !g.reference && g.values.size() == 1;
     for (const Value* v : g.values) {
       double x;
       if (v->IsNumeric() && (typed || !v->IsBoolean())) {
@@ -706,13 +737,7 @@ std::unique_ptr<Matrix> OrAny(FormulaFunction& call) { return Logical(call, fals
 std::unique_ptr<Matrix> NumberOfValue(FormulaFunction& call) {
   const Value* v = ArgValue(call, 0);
   if (IsErrorValue(v)) return SingleValue(v);
-  if (!v->IsNumeric()) return NumberResult(0, kFormatGeneral);
-  double x = v->Number();
-  if (IsCalendarDate(v)) {
-    const Sheet* sheet = call.GetSheet();
-    x = FileSerialFromSerial(x, sheet && sheet->GetWorkbook() && sheet->GetWorkbook()->UsesDate1904());
-  }
-  return NumberResult(x, kFormatGeneral);
+  return NumberResult(v->IsNumeric() ? FormulaNumberOf(v) : 0, kFormatGeneral);
 }
 
 const FunctionDefinition kStatistics[] = {
