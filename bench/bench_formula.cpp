@@ -1,7 +1,7 @@
 // Formula building and recalculation: a long chain, many formulas over one
 // range (fan-in), a lattice whose naive depth-first recalculation would be
-// exponential, compiling a typical formula, and single calls of the
-// distributions and special functions.
+// exponential, compiling a typical formula, single calls of the
+// distributions and special functions, and calls of logical and LAMBDA functions.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -198,6 +198,22 @@ void BM_DistributionCall(benchmark::State& state) {
   state.SetLabel(Utf16ToUtf8(text));
 }
 BENCHMARK(BM_DistributionCall)->DenseRange(0, 9)->Unit(benchmark::kMicrosecond);
+
+// One call of a logical or LAMBDA function of a file's formula over 100
+// numbers, computed again and again: SWITCH, LET over a range, REDUCE with a LAMBDA.
+void BM_LogicalCall(benchmark::State& state) {
+  Book book;
+  for (int r = 1; r <= 100; ++r) book.sheet->GetCellDirect(r, 0)->SetInput(Number(r));
+  const char16_t* texts[] = {
+      u"=_xlfn.SWITCH(A7,1,\"a\",7,\"b\",\"c\")",
+      u"=_xlfn.LET(_xlpm.x,A1:A100,SUMPRODUCT(_xlpm.x*2))",
+      u"=_xlfn.REDUCE(0,A1:A100,_xlfn.LAMBDA(_xlpm.a,_xlpm.v,_xlpm.a+_xlpm.v))",
+  };
+  std::unique_ptr<Formula> f = CompileFormula(texts[state.range(0)], book.sheet, u"xlsx");
+  if (!f->GetRoot()) state.SkipWithError("not read");
+  for (auto _ : state) benchmark::DoNotOptimize(f->Evaluate());
+}
+BENCHMARK(BM_LogicalCall)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -3,8 +3,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "formula/CellBlock.h"
 #include "formula/FormulaConstant.h"
 #include "formula/FormulaFunction.h"
+#include "formula/FormulaParameter.h"
 #include "formula/FormulaRange.h"
 #include "formula/functions/Functions.h"
 
@@ -34,7 +36,7 @@ const Value* NotAvailable() {
 bool TakesSingleValues(const FunctionEntry& entry) {
   static const std::unordered_set<std::u16string_view>* names = new std::unordered_set<std::u16string_view>{
       u"IF",      u"IFERROR", u"IFNA",      u"NOT",       u"ISBLANK", u"ISNUMBER", u"ISTEXT",    u"ISERROR",
-      u"ISNA",    u"ISERR",   u"ISLOGICAL", u"ISEVEN",    u"ISODD",   u"N",        u"ABS",       u"SIGN",
+      u"ISNA",    u"ISERR",   u"ISLOGICAL", u"ISNONTEXT", u"ISEVEN",    u"ISODD",   u"N",        u"ABS",       u"SIGN",
       u"INT",     u"TRUNC",   u"ROUND",     u"ROUNDUP",   u"ROUNDDOWN", u"MOD",    u"POWER",     u"SQRT",
       u"EXP",     u"LN",      u"LOG",       u"LOG10",     u"FLOOR",   u"CEILING",  u"LEN",       u"LEFT",
       u"RIGHT",   u"MID",     u"UPPER",     u"LOWER",     u"TRIM",    u"PROPER",   u"VALUE",     u"TEXT",
@@ -51,6 +53,17 @@ bool TakesSingleValues(const FunctionEntry& entry) {
 }
 
 }  // namespace
+
+bool TakesArrays(const FunctionEntry& entry) {
+  static const std::unordered_set<std::u16string_view>* names = new std::unordered_set<std::u16string_view>{
+      u"SUMPRODUCT", u"MMULT", u"MDETERM", u"MINVERSE", u"LOOKUP", u"FREQUENCY", u"LINEST", u"LOGEST", u"TREND",
+      u"GROWTH", u"CORREL", u"PEARSON", u"RSQ", u"SLOPE", u"INTERCEPT", u"STEYX", u"FORECAST", u"FORECAST.LINEAR",
+      u"COVAR", u"COVARIANCE.P", u"COVARIANCE.S", u"SUMX2MY2", u"SUMX2PY2", u"SUMXMY2", u"PROB", u"TTEST",
+      u"T.TEST", u"CHITEST", u"CHISQ.TEST", u"FTEST", u"F.TEST", u"AGGREGATE", u"MAP", u"REDUCE", u"SCAN",
+      u"BYROW", u"BYCOL", u"FILTER", u"SORT", u"SORTBY", u"UNIQUE", u"XLOOKUP", u"XMATCH",
+  };
+  return names->count(entry.english) > 0;
+}
 
 std::unique_ptr<Matrix> EvaluatePerPosition(FormulaFunction& call) {
   const FunctionEntry* entry = call.GetEntry();
@@ -105,6 +118,10 @@ ArrayEvaluationScope::~ArrayEvaluationScope() { gState.array = array_; }
 bool InArrayEvaluation() { return gState.array; }
 
 const Value* OperandValue(FormulaNode* node) {
+  if (node->Kind() == FormulaNodeKind::Parameter) {
+    // A LET or LAMBDA name bound to a range intersects as the range does.
+    if (FormulaNode* bound = static_cast<FormulaParameter*>(node)->BoundReference()) return OperandValue(bound);
+  }
   if (node->Kind() != FormulaNodeKind::Range || !gState.site || gState.array) return node->EvaluateValue();
   auto* range = static_cast<FormulaRange*>(node);
   if (const Value* problem = range->Problem()) return problem;
@@ -115,6 +132,17 @@ const Value* OperandValue(FormulaNode* node) {
   int32_t column = c1 == c2 ? c1 : gState.column;
   if (row < r1 || row > r2 || column < c1 || column > c2 || (r1 != r2 && c1 != c2)) return NewError(u"#VALUE!");
   return range->Block().ValueAt(column - c1, row - r1);
+}
+
+const Value* ShownValue(const Matrix& m) {
+  auto* block = dynamic_cast<const BlockMatrix*>(&m);
+  if (!block || m.ValueCount() <= 1 || !gState.site || gState.array) return m.GetAt(0, 0);
+  const CellBlock& b = block->Block();
+  int32_t r1 = b.FirstRow(), c1 = b.FirstColumn(), r2 = r1 + b.Rows() - 1, c2 = c1 + b.Columns() - 1;
+  int32_t row = r1 == r2 ? r1 : gState.row;
+  int32_t column = c1 == c2 ? c1 : gState.column;
+  if (row < r1 || row > r2 || column < c1 || column > c2 || (r1 != r2 && c1 != c2)) return NewError(u"#VALUE!");
+  return b.ValueAt(column - c1, row - r1);
 }
 
 std::unique_ptr<Matrix> OperandMatrix(FormulaNode* node) { return node->Evaluate(); }

@@ -15,6 +15,7 @@ namespace quadrell {
 
 class FormulaFunction;
 class FormulaNode;
+struct FunctionEntry;
 
 // The position of the file formula being computed, for as long as it lives.
 class FileEvaluationSite {
@@ -49,6 +50,11 @@ bool InArrayEvaluation();
 // column (#VALUE! when it lies beside it); every other node gives its value.
 const Value* OperandValue(FormulaNode* node);
 
+// The value a plain file formula shows of its result: a block of several
+// cells (OFFSET, INDEX or IF giving a range) is intersected with the
+// formula's row or column like a range operand; anything else gives its first value.
+const Value* ShownValue(const Matrix& m);
+
 // The operand's matrix for element-by-element work: a range as a view of its
 // cells, anything else evaluated.
 std::unique_ptr<Matrix> OperandMatrix(FormulaNode* node);
@@ -59,6 +65,11 @@ int32_t CombinedExtent(int32_t a, int32_t b);
 // The value of a matrix at a position of the combined result: a side one wide
 // or high is repeated, positions beyond the matrix are #N/A.
 const Value* BroadcastAt(const Matrix& m, int32_t column, int32_t row);
+
+// A function whose arguments are arrays in a file's formula (SUMPRODUCT,
+// MMULT, LOOKUP, MAP ...): their operators work element by element even in a
+// plain formula.
+bool TakesArrays(const FunctionEntry& entry);
 
 // A function of single values (IF, LEN, ABS ...) whose arguments give arrays,
 // computed for each position of their combined size; null when the function

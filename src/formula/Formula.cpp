@@ -10,11 +10,13 @@
 #include "formula/FormulaBinaryOperation.h"
 #include "formula/FormulaConstant.h"
 #include "formula/FormulaFunction.h"
+#include "formula/FormulaParameter.h"
 #include "formula/FormulaRange.h"
 #include "formula/FormulaReference.h"
 #include "formula/FormulaUnaryOperation.h"
 #include "formula/FormulaValue.h"
 #include "formula/FunctionRegistry.h"
+#include "formula/LambdaScope.h"
 #include "formula/TableReference.h"
 #include "formula/TextCase.h"
 #include "model/DefinedNames.h"
@@ -396,6 +398,14 @@ class Parser {
     if (!t.empty() && t[0] == u'#') {
       if (const Value* error = FileErrorLiteral(t)) return std::make_unique<FormulaConstant>(error);
     }
+    if (language_ == u"xlsx" && !scope_.empty()) {
+      if (const ScopedName* bound = FindScoped(t)) {
+        ptrdiff_t mark = tokens_.Mark();
+        bool sheetName = tokens_.Next() == u"!";
+        tokens_.Reset(mark);
+        if (!sheetName) return Invocations(std::make_unique<FormulaParameter>(bound->spelling, bound->key, false));
+      }
+    }
     if (t == u"{") return ArrayConstant();
     if (t == u"(") {
       std::unique_ptr<FormulaNode> inner = Expression();
@@ -427,11 +437,13 @@ class Parser {
       tokens_.Previous();
     }
     if (language_ == u"xlsx" && !t.empty() && !StartsLiteral(t)) {
+      std::u16string written(tokens_.CurrentAsWritten());
       ptrdiff_t mark = tokens_.Mark();
-      if (tokens_.Next() == u"(") return FileCall(t);
+      if (tokens_.Next() == u"(") return FileCall(t, written);
       tokens_.Reset(mark);
     }
     const FunctionEntry* entry = language_ == u"xlsx" ? nullptr : registry_.Find(t, language_);
+    if (entry && entry->english == u"CALL.X") entry = nullptr;
     if (entry) {
       ptrdiff_t mark = tokens_.Mark();
       if (tokens_.Next() == u"(" || !IsBooleanEntry(*entry)) {
@@ -621,9 +633,14 @@ class Parser {
     if (!name) return FormulaReference::Name(std::u16string(t), qualifier, nullptr);
     std::unique_ptr<FormulaNode> definition;
     // Names defined through each other end somewhere; a circle of them does not.
-    static thread_local int nesting = 0;
-    if (nesting < 16) {
-      ++nesting;
+    // A name met again inside its own definition is left for the evaluation to
+    // find: a LAMBDA calling itself through its name.
+    static thread_local std::vector<const DefinedNames::Name*> compiling;
+    if (std::find(compiling.begin(), compiling.end(), name) != compiling.end()) {
+      return FormulaReference::Name(name->name, qualifier, nullptr);
+    }
+    if (compiling.size() < 16) {
+      compiling.push_back(name);
       TokenList tokens;
       Tokenize(u"=" + NormalizeFileFormula(DefinedNames::CurrentText(*name)), u"xlsx", tokens);
       bool whole = false;
@@ -633,7 +650,7 @@ class Parser {
       definition = inner.Formula(&whole);
       tooDeep_ = tooDeep_ || inner.tooDeep_;
       if (!whole) definition.reset();
-      --nesting;
+      compiling.pop_back();
     }
     return FormulaReference::Name(name->name, qualifier, std::move(definition));
   }
@@ -791,29 +808,22 @@ class Parser {
   // A call in a file's formula: the arguments are read as they stand, then
   // the file's function becomes the Quadrell one of the same meaning, or the
   // Quadrell formula that computes it.
-  std::unique_ptr<FormulaNode> FileCall(std::u16string_view name) {
+  std::unique_ptr<FormulaNode> FileCall(std::u16string_view name, std::u16string_view written) {
+    std::u16string_view bare = WithoutFilePrefix(name);
+    if (bare == u"LET" || bare == u"LAMBDA") return Invocations(BindingCall(bare == u"LET"));
+    // The call of a LAMBDA has no name of its own to be written with.
+    if (bare == u"CALL.X") return nullptr;
     std::vector<std::unique_ptr<FormulaNode>> arguments;
-    if (tokens_.Next() != u")") {
-      tokens_.Previous();
-      while (true) {
-        std::u16string_view ahead = tokens_.Next();
-        tokens_.Previous();
-        // An argument left out between commas, or before the closing parenthesis.
-        std::unique_ptr<FormulaNode> argument;
-        if (ahead == u"," || ahead == u")") {
-          argument = std::make_unique<FormulaConstant>(OmittedArgumentValue());
-        } else {
-          argument = Expression();
-        }
-        if (!argument) return nullptr;
-        arguments.push_back(std::move(argument));
-        std::u16string_view t = tokens_.Next();
-        if (t == u",") continue;
-        if (t != u")") return nullptr;
-        break;
+    if (!FileArguments(arguments)) return nullptr;
+    FileReading reading = ReadFileFunction(name, arguments.size());
+    if (reading.kind == FileReading::kUnknown && IsNameToken(name)) {
+      // A name defined as a LAMBDA, called.
+      Workbook* book = sheet_->GetWorkbook();
+      if (book && book->GetDefinedNames().Find(written, sheet_)) {
+        arguments.insert(arguments.begin(), DefinedName(written, nullptr));
+        return Invocations(CallNode(u"CALL.X", std::move(arguments)));
       }
     }
-    FileReading reading = ReadFileFunction(name, arguments.size());
     const FunctionEntry* entry = reading.entry;
     std::u16string_view text = reading.templateText;
     if (reading.kind == FileReading::kTemplate && text.ends_with(u"($0)") &&
@@ -839,6 +849,138 @@ class Parser {
     bool whole = false;
     std::unique_ptr<FormulaNode> node = inner.Formula(&whole);
     return whole ? std::move(node) : nullptr;
+  }
+
+  // The arguments of a file's call after its "(", up to and with its ")". A
+  // place left empty between separators is an omitted argument.
+  bool FileArguments(std::vector<std::unique_ptr<FormulaNode>>& arguments) {
+    if (tokens_.Next() == u")") return true;
+    tokens_.Previous();
+    while (true) {
+      std::u16string_view next = tokens_.Next();
+      tokens_.Previous();
+      std::unique_ptr<FormulaNode> argument =
+          next == u"," || next == u")" ? std::make_unique<FormulaConstant>(OmittedArgumentValue()) : Expression();
+      if (!argument) return false;
+      arguments.push_back(std::move(argument));
+      std::u16string_view t = tokens_.Next();
+      if (t == u",") continue;
+      return t == u")";
+    }
+  }
+
+  static std::u16string_view WithoutFilePrefix(std::u16string_view name) {
+    for (std::u16string_view prefix : {u"_XLFN._XLWS.", u"_XLFN.", u"_XLWS."}) {
+      if (name.size() > prefix.size() && name.substr(0, prefix.size()) == prefix) return name.substr(prefix.size());
+    }
+    return name;
+  }
+
+  std::unique_ptr<FormulaNode> CallNode(std::u16string_view english, std::vector<std::unique_ptr<FormulaNode>> arguments) {
+    const FunctionEntry* entry = registry_.Find(english, u"en");
+    if (!entry) return nullptr;
+    auto call = std::make_unique<FormulaFunction>(std::move(arguments), entry, sheet_);
+    call->SetFileMeaning(true);
+    return call;
+  }
+
+  // Calls of what the node gives, as long as "(" follows: f(2), LAMBDA(x,x+1)(2).
+  std::unique_ptr<FormulaNode> Invocations(std::unique_ptr<FormulaNode> callee) {
+    while (callee && !tooDeep_) {
+      ptrdiff_t mark = tokens_.Mark();
+      if (tokens_.Next() != u"(") {
+        tokens_.Reset(mark);
+        break;
+      }
+      std::vector<std::unique_ptr<FormulaNode>> arguments;
+      arguments.push_back(std::move(callee));
+      if (!FileArguments(arguments)) return nullptr;
+      callee = CallNode(u"CALL.X", std::move(arguments));
+    }
+    return callee;
+  }
+
+  // A name LET or LAMBDA binds: a name token, with or without the files' "_xlpm.";
+  // an optional LAMBDA parameter in brackets.
+  bool ParameterName(std::u16string_view t, std::u16string& spelling, bool& optional) {
+    std::u16string_view written = tokens_.CurrentAsWritten();
+    optional = t.size() > 2 && t.front() == u'[' && t.back() == u']';
+    std::u16string upper;
+    if (optional) {
+      // The brackets keep their case as written.
+      upper = UpperCase(t.substr(1, t.size() - 2));
+      t = upper;
+      if (written.size() > 2) written = written.substr(1, written.size() - 2);
+    }
+    constexpr std::u16string_view kPrefix = u"_XLPM.";
+    if (t.size() > kPrefix.size() && t.substr(0, kPrefix.size()) == kPrefix) {
+      t = t.substr(kPrefix.size());
+      if (written.size() > kPrefix.size()) written = written.substr(kPrefix.size());
+    }
+    if (!IsNameToken(t) || t.find(u'.') != std::u16string_view::npos) return false;
+    spelling.assign(written.size() == t.size() ? written : t);
+    return true;
+  }
+
+  struct ScopedName {
+    std::u16string upper;
+    std::u16string spelling;
+    uintptr_t key;
+  };
+
+  const ScopedName* FindScoped(std::u16string_view t) const {
+    constexpr std::u16string_view kPrefix = u"_XLPM.";
+    if (t.size() > kPrefix.size() && t.substr(0, kPrefix.size()) == kPrefix) t = t.substr(kPrefix.size());
+    for (auto it = scope_.rbegin(); it != scope_.rend(); ++it) {
+      if (it->upper == t) return &*it;
+    }
+    return nullptr;
+  }
+
+  // LET(name, value, ..., body) and LAMBDA(parameter, ..., body) after their
+  // "(": the names are bound for what follows them (a LET name after its value).
+  std::unique_ptr<FormulaNode> BindingCall(bool let) {
+    size_t scopeMark = scope_.size();
+    std::vector<std::unique_ptr<FormulaNode>> arguments;
+    std::unique_ptr<ScopedName> pending;  // a LET name, bound once its value is read
+    bool ok = false;
+    while (!tooDeep_) {
+      bool declarationPlace = !let || arguments.size() % 2 == 0;
+      ptrdiff_t mark = tokens_.Mark();
+      std::u16string_view t = tokens_.Next();
+      std::u16string spelling;
+      bool optional = false;
+      if (declarationPlace && ParameterName(t, spelling, optional) && tokens_.Next() == u"," && !(let && optional)) {
+        uintptr_t key = NewParameterKey();
+        arguments.push_back(std::make_unique<FormulaParameter>(spelling, key, true, optional));
+        ScopedName named{UpperCase(spelling), spelling, key};
+        if (let) {
+          pending = std::make_unique<ScopedName>(std::move(named));
+        } else {
+          scope_.push_back(std::move(named));
+        }
+        continue;
+      }
+      tokens_.Reset(mark);
+      std::unique_ptr<FormulaNode> argument = Expression();
+      if (!argument) break;
+      arguments.push_back(std::move(argument));
+      if (pending) {
+        scope_.push_back(std::move(*pending));
+        pending.reset();
+      }
+      std::u16string_view next = tokens_.Next();
+      if (next == u")") {
+        ok = true;
+        break;
+      }
+      // Only a LET value is followed by more; a LAMBDA's body is its last argument.
+      if (next != u"," || !let) break;
+    }
+    scope_.resize(scopeMark);
+    if (!ok) return nullptr;
+    if (let ? arguments.size() < 3 || arguments.size() % 2 == 0 : arguments.empty()) return nullptr;
+    return CallNode(let ? u"LET" : u"LAMBDA", std::move(arguments));
   }
 
   // $1, $2 ... in a translation: a copy of that argument.
@@ -948,6 +1090,7 @@ class Parser {
   std::u16string_view language_;
   const FunctionRegistry& registry_;
   std::vector<std::unique_ptr<FormulaNode>>* placeholders_;
+  std::vector<ScopedName> scope_;  // the names LET and LAMBDA bind where the parser is, innermost last
   int depth_ = 0;
   bool tooDeep_ = false;
 };

@@ -2,11 +2,29 @@
 
 #include "formula/ArrayEvaluation.h"
 #include "formula/FileTranslation.h"
+#include "formula/FormulaParameter.h"
 
 namespace quadrell {
 
 namespace {
 std::u16string_view Separator(std::u16string_view language) { return IsEnglish(language) ? u"," : u";"; }
+
+// An argument that is a LET or LAMBDA name bound to cells, replaced by those
+// cells while the call computes. A call met again inside its own computation
+// (a LAMBDA calling itself) finds its names here, under what replaced them.
+struct Substitution {
+  const FormulaFunction* call;
+  size_t index;
+  FormulaNode* parameter;
+};
+thread_local std::vector<Substitution> gSubstitutions;
+
+FormulaNode* SubstitutedParameter(const FormulaFunction* call, size_t index) {
+  for (auto it = gSubstitutions.rbegin(); it != gSubstitutions.rend(); ++it) {
+    if (it->call == call && it->index == index) return it->parameter;
+  }
+  return nullptr;
+}
 }  // namespace
 
 FormulaFunction::FormulaFunction(std::vector<std::unique_ptr<FormulaNode>> arguments, const FunctionEntry* entry,
@@ -24,8 +42,37 @@ FormulaFunction::~FormulaFunction() {
 }
 
 std::unique_ptr<Matrix> FormulaFunction::Evaluate() {
+  // Functions read references by their kind of node (a range counts its
+  // booleans differently from an array): a name bound to cells lends the call
+  // the cells' own node for as long as it computes.
+  size_t mark = gSubstitutions.size();
+  std::vector<std::pair<size_t, FormulaNode*>> restore;
+  for (size_t i = 0; i < arguments_.size(); ++i) {
+    FormulaNode* a = arguments_[i];
+    if (a->Kind() != FormulaNodeKind::Parameter && mark > 0) {
+      if (FormulaNode* p = SubstitutedParameter(this, i)) a = p;
+    }
+    if (a->Kind() != FormulaNodeKind::Parameter) continue;
+    FormulaNode* bound = static_cast<FormulaParameter*>(a)->BoundReference();
+    FormulaNode* target = bound ? bound : a;
+    if (target == arguments_[i]) continue;
+    restore.emplace_back(i, arguments_[i]);
+    gSubstitutions.push_back({this, i, a});
+    arguments_[i] = target;
+  }
+  if (restore.empty()) return EvaluateCall();
+  std::unique_ptr<Matrix> result = EvaluateCall();
+  for (auto it = restore.rbegin(); it != restore.rend(); ++it) arguments_[it->first] = it->second;
+  gSubstitutions.resize(mark);
+  return result;
+}
+
+std::unique_ptr<Matrix> FormulaFunction::EvaluateCall() {
   if (InArrayEvaluation()) {
     if (std::unique_ptr<Matrix> lifted = EvaluatePerPosition(*this)) return lifted;
+  } else if (fileMeaning_ && TakesArrays(*entry_)) {
+    ArrayEvaluationScope arrays;
+    return (entry_->fileImplementation ? entry_->fileImplementation : entry_->implementation)(*this);
   }
   return (fileMeaning_ && entry_->fileImplementation ? entry_->fileImplementation : entry_->implementation)(*this);
 }
@@ -70,6 +117,17 @@ std::unique_ptr<FormulaNode> FormulaFunction::CopyShifted(int32_t columnOffset, 
 }
 
 void FormulaFunction::AppendText(std::u16string& out, std::u16string_view language) const {
+  if (entry_->english == u"CALL.X" && !arguments_.empty()) {
+    // A call of a LAMBDA: what gives the function, then its arguments.
+    arguments_[0]->AppendText(out, language);
+    out += u'(';
+    for (size_t i = 1; i < arguments_.size(); ++i) {
+      if (i > 1) out += language == u"xlsx" ? std::u16string_view(u",") : Separator(language);
+      arguments_[i]->AppendText(out, language);
+    }
+    out += u')';
+    return;
+  }
   if (language == u"xlsx") {
     AppendFileCall(out, *this);
     return;

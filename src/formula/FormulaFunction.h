@@ -40,6 +40,8 @@ class FormulaFunction final : public FormulaNode {
   void SetFileMeaning(bool flag) { fileMeaning_ = flag; }
 
  private:
+  std::unique_ptr<Matrix> EvaluateCall();
+
   bool fileMeaning_ = false;  // the small fields first, to share the word of the node's kind
   uint32_t cursor_ = 0;
   // The arguments, owned. Most calls have one, held in place: a workbook keeps

@@ -19,8 +19,9 @@ class Range;
 class Sheet;
 
 // Reference: a reference worked out from others (names, 3-D references, the
-// range, intersection and union operators, spilled areas).
-enum class FormulaNodeKind : uint8_t { Value, Range, Constant, Unary, Binary, Function, Reference, Array };
+// range, intersection and union operators, spilled areas). Parameter: a name
+// bound by LET or LAMBDA.
+enum class FormulaNodeKind : uint8_t { Value, Range, Constant, Unary, Binary, Function, Reference, Array, Parameter };
 
 // Receives the references of a formula, left to right.
 class ReferenceVisitor {

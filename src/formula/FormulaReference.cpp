@@ -5,6 +5,9 @@
 #include "formula/CellBlock.h"
 #include "formula/Formula.h"
 #include "formula/FormulaFunction.h"
+#include "formula/FormulaParameter.h"
+#include "formula/LambdaScope.h"
+#include "formula/TextCase.h"
 #include "formula/FormulaRange.h"
 #include "formula/FormulaValue.h"
 #include "model/Cell.h"
@@ -119,6 +122,11 @@ bool AreaOf(FormulaNode* node, ReferenceArea& area, const Value** problem) {
     }
     case FormulaNodeKind::Reference:
       return static_cast<FormulaReference*>(node)->Area(area, problem);
+    case FormulaNodeKind::Parameter:
+      // A LET or LAMBDA name bound to cells refers to them.
+      if (FormulaNode* bound = static_cast<FormulaParameter*>(node)->BoundReference()) return AreaOf(bound, area, problem);
+      SetProblem(problem, kValueError);
+      return false;
     case FormulaNodeKind::Function: {
       auto* call = static_cast<FormulaFunction*>(node);
       if (call->GetEntry()->english == u"INDEX.X") return IndexArea(*call, area, problem);
@@ -274,7 +282,14 @@ std::unique_ptr<Matrix> FormulaReference::AllValues() {
 
 std::unique_ptr<Matrix> FormulaReference::Evaluate() {
   if (op_ == Op::kName) {
-    return operands_.empty() ? SingleValue(NewError(kNameError)) : operands_[0]->Evaluate();
+    if (operands_.empty()) {
+      // A name met inside its own definition: the LAMBDA it stands for, as the call that got here bound it.
+      const Binding* b = FindNameBinding(UpperCase(spelling_));
+      return b && b->reference ? b->reference->Evaluate() : SingleValue(NewError(kNameError));
+    }
+    std::unique_ptr<Matrix> m = operands_[0]->Evaluate();
+    if (auto* function = dynamic_cast<LambdaMatrix*>(m.get())) function->BindOwnName(UpperCase(spelling_), operands_[0].get());
+    return m;
   }
   if ((op_ == Op::kUnion || op_ == Op::kSheets) && operands_.size() != 1) return AllValues();
   ReferenceArea area;
@@ -284,7 +299,7 @@ std::unique_ptr<Matrix> FormulaReference::Evaluate() {
 }
 
 const Value* FormulaReference::EvaluateValue() {
-  if (op_ == Op::kName) return operands_.empty() ? NewError(kNameError) : operands_[0]->EvaluateValue();
+  if (op_ == Op::kName && !operands_.empty()) return operands_[0]->EvaluateValue();
   std::unique_ptr<Matrix> m = Evaluate();
   const Value* v = m->GetAt(0, 0);
   return v ? v : EmptyValue();

@@ -79,6 +79,10 @@ constexpr const char16_t* kOrder[] = {
     u"XLOOKUP", u"XMATCH", u"FILTER", u"SORTBY", u"ADDRESS", u"AREAS", u"TRIMRANGE", u"GETPIVOTDATA",
     u"CHOOSECOLS", u"CHOOSEROWS", u"TAKE", u"DROP", u"EXPAND", u"HSTACK", u"VSTACK", u"TOCOL", u"TOROW",
     u"WRAPCOLS", u"WRAPROWS",
+    // Logical and information functions, LET and LAMBDA.
+    u"IFS", u"SWITCH", u"XOR", u"ISLOGICAL", u"ISNONTEXT", u"ISEVEN", u"ISODD", u"ISREF", u"ISFORMULA", u"TYPE",
+    u"CELL", u"INFO", u"SHEET", u"SHEETS", u"FORMULATEXT", u"LET", u"LAMBDA", u"MAP", u"REDUCE", u"SCAN",
+    u"MAKEARRAY", u"BYROW", u"BYCOL", u"ISOMITTED", u"CALL.X",
 };
 
 const char* HintKey(char letter) {
@@ -109,8 +113,8 @@ FunctionRegistry::FunctionRegistry() {
                       FileRegressionFunctions(), FileDatabaseFunctions(), FileTextLibrary(), FileRegexFunctions(),
                       FileComplexFunctions(), FileConvertFunctions(), FileFinancialFunctions(),
                       FileSecuritiesFunctions(), FileDistributionFunctions(), FileStatisticalTests(),
-                      FileSpecialFunctions(), FileDateFunctions(), FileXLookupFunctions(),
-                      FileArrayShapeFunctions()}) {
+                      FileSpecialFunctions(), FileDateFunctions(), FileXLookupFunctions(), FileArrayShapeFunctions(),
+                      FileLogicalFunctions(), FileLambdaFunctions()}) {
     for (const FunctionDefinition& d : family) byName.emplace(d.english, d);
   }
   entries_.reserve(std::size(kOrder));
@@ -125,7 +129,7 @@ FunctionRegistry::FunctionRegistry() {
   if (byName.size() != entries_.size()) std::abort();
   for (auto family : {FileMathMeanings(), FileTextMeanings(), FileDateMeanings(), FileArrayMeanings(),
                       FileTextLibraryMeanings(), FileComplexMeanings(), FileConvertMeanings(),
-                      FileArrayShapeMeanings(), FileXLookupMeanings()}) {
+                      FileArrayShapeMeanings(), FileXLookupMeanings(), FileLogicalMeanings()}) {
     for (const FileFunctionDefinition& d : family) {
       auto found = std::find_if(entries_.begin(), entries_.end(), [&](const FunctionEntry& e) { return e.english == d.english; });
       if (found == entries_.end()) std::abort();

@@ -210,7 +210,10 @@ std::u16string FileToTypedText(std::u16string_view text, std::u16string_view lan
       size_t next = SkipSpaces(text, end);
       bool call = next < text.size() && text[next] == u'(';
       bool sheet = next < text.size() && text[next] == u'!';
-      if (call) {
+      if (name.size() > 6 && UpperCase(name.substr(0, 6)) == u"_XLPM.") {
+        // A LET or LAMBDA name reads without the files' prefix.
+        out.append(name.substr(6));
+      } else if (call) {
         std::u16string_view bare = WithoutFilePrefix(name);
         out += german ? GermanOfFileName(UpperCase(bare)) : std::u16string(bare);
       } else if (german && !sheet && (UpperCase(name) == u"TRUE" || UpperCase(name) == u"FALSE")) {

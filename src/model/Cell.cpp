@@ -1037,7 +1037,7 @@ void Cell::EvaluateFileFormula(Formula& formula, bool notifyDependents) {
     const Value* v = nullptr;
     if (root->Kind() == FormulaNodeKind::Function || root->Kind() == FormulaNodeKind::Array) {
       std::unique_ptr<Matrix> m = root->Evaluate();
-      v = m ? m->GetAt(0, 0) : nullptr;
+      v = m ? ShownValue(*m) : nullptr;
     } else {
       v = OperandValue(root);
     }

@@ -310,5 +310,36 @@ TEST_F(TypedFormulaTest, DistributionsInBothLanguages) {
             "=T.DIST.2T(1.5,CONFIDENCE.T(0.05,1,50))");
 }
 
+// Names bound by LET and LAMBDA, and arguments left empty, read in both
+// languages, show without the files' "_xlpm." and are saved with it.
+TEST_F(TypedFormulaTest, LetLambdaAndEmptyArguments) {
+  Check(
+      {
+          {u"=LET(x,B1,y,x*10,x+y)", u"11"},
+          {u"=LAMBDA(n,n*2)(B2)", u"4"},
+          {u"=IF(B1>5,\"big\")", u"FALSE"},
+          {u"=IF(B1,,7)", u"0"},
+          {u"=SUM(MAP(B1:B2,LAMBDA(v,v*v)))", u"5"},
+          {u"=CALL.X(1)", u"Syntax Error"},  // the inner name of a call is not for typing
+      },
+      u"en");
+  Check(
+      {
+          {u"=LET(x;B1;y;x*10;x+y)", u"11"},
+          {u"=WENNS(B1>1;\"a\";WAHR;\"b\")", u"b"},
+          {u"=ERSTERWERT(B2;1;\"eins\";2;\"zwei\")", u"zwei"},
+          {u"=SUMME(NACHZEILE(A1:B2;LAMBDA(z;ANZAHL2(z))))", u"4"},
+          {u"=WENN(B1;;7)", u"0"},
+      },
+      u"de");
+  Cell* cell = At(5, 3);
+  cell->SetInput(u"=LET(Zahl;B2;LAMBDA(x;x+Zahl)(1))", u"de");
+  EXPECT_EQ(cell->GetText(), u"3");
+  EXPECT_EQ(cell->GetFileFormulaText(), u"=_xlfn.LET(_xlpm.Zahl,B2,_xlfn.LAMBDA(_xlpm.x,_xlpm.x+_xlpm.Zahl)(1))");
+  host.language = u"de";
+  EXPECT_EQ(cell->GetInput(), u"=LET(Zahl;B2;LAMBDA(x;x+Zahl)(1))");
+  host.language = u"en";
+}
+
 }  // namespace
 }  // namespace quadrell

@@ -223,5 +223,30 @@ TEST(FileConformanceArrays, TypedSpillIsSavedAsDynamicArrayAndSpillsAgain) {
   EXPECT_EQ(At(again->GetSheet(0), 1, 3), At(sheet, 1, 3));
 }
 
+// Arithmetic over ranges inside function arguments: element by element in
+// an array formula, a dynamic array and the arguments of functions that take
+// arrays; a plain formula keeps the intersection with its row elsewhere.
+TEST(FileConformanceArrays, ElementWiseInsideFunctionArguments) {
+  std::string rows = ArrayInputs();
+  // Rows 1 to 6 hold the inputs; the formulas go to columns G to K of row 1.
+  std::string formulas =
+      "<c r=\"G1\"><f t=\"array\" ref=\"G1\">SUM((A1:A6&gt;0)*B1:B6)</f><v>0</v></c>"
+      "<c r=\"H1\"><f t=\"array\" ref=\"H1\">MAX(IF(A1:A6&lt;3,B1:B6))</f><v>0</v></c>"
+      "<c r=\"I1\" cm=\"1\"><f t=\"array\" ref=\"I1\">SUM(A1:A6*B1:B6)</f><v>0</v></c>"
+      "<c r=\"J1\"><f>MMULT(C1:E1*2,{1;1;1})</f><v>0</v></c>"
+      "<c r=\"K1\"><f>SUM((A1:A6&gt;0)*B1:B6)</f><v>0</v></c>"
+      "<c r=\"L1\"><f>_xlfn.REDUCE(0,A1:A6*2,_xlfn.LAMBDA(_xlpm.a,_xlpm.v,_xlpm.a+_xlpm.v))</f><v>0</v></c>";
+  rows.insert(rows.find("</row>"), formulas);
+  auto workbook = LoadXlsxFromMemory(ArrayPackage(rows, true), nullptr);
+  ASSERT_TRUE(workbook);
+  Sheet* sheet = workbook->GetSheet(0);
+  EXPECT_EQ(At(sheet, 6, 1), "n:150");   // 10 + 30 + 50 + 60
+  EXPECT_EQ(At(sheet, 7, 1), "n:50");    // the largest B where A < 3
+  EXPECT_EQ(At(sheet, 8, 1), "n:500");
+  EXPECT_EQ(At(sheet, 9, 1), "n:12");    // (2 + 4 + 6) in a plain formula
+  EXPECT_EQ(At(sheet, 10, 1), "n:10");   // plain: the cells of row 1 only
+  EXPECT_EQ(At(sheet, 11, 1), "n:26");
+}
+
 }  // namespace
 }  // namespace quadrell::test

@@ -53,5 +53,9 @@ std::span<const FunctionDefinition> FileXLookupFunctions();
 std::span<const FunctionDefinition> FileArrayShapeFunctions();
 std::span<const FileFunctionDefinition> FileArrayShapeMeanings();
 std::span<const FileFunctionDefinition> FileXLookupMeanings();
+// Logical and information functions, LET, LAMBDA and the functions that call one.
+std::span<const FunctionDefinition> FileLogicalFunctions();
+std::span<const FileFunctionDefinition> FileLogicalMeanings();
+std::span<const FunctionDefinition> FileLambdaFunctions();
 
 }  // namespace quadrell

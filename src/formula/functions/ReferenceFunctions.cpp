@@ -5,6 +5,7 @@
 
 #include "formula/CellBlock.h"
 #include "formula/EvaluatingCell.h"
+#include "formula/FormulaConstant.h"
 #include "formula/FormulaReference.h"
 #include "formula/FormulaValue.h"
 #include "formula/TextCase.h"
@@ -60,8 +61,11 @@ std::unique_ptr<Matrix> Offset(FormulaFunction& call) {
   if (!WholeNumber(call, 1, rows, error) || !WholeNumber(call, 2, columns, error)) return SingleValue(error);
   double height = static_cast<double>(base.lastRow) - base.firstRow + 1;
   double width = static_cast<double>(base.lastColumn) - base.firstColumn + 1;
-  if (call.Argument(3) && !WholeNumber(call, 3, height, error)) return SingleValue(error);
-  if (call.Argument(4) && !WholeNumber(call, 4, width, error)) return SingleValue(error);
+  // Left empty, the height and width are the reference's own.
+  for (size_t i : {size_t{3}, size_t{4}}) {
+    if (call.Argument(i) && !IsOmittedArgument(call.Argument(i)) && !WholeNumber(call, i, i == 3 ? height : width, error))
+      return SingleValue(error);
+  }
   if (height == 0 || width == 0) return ErrorResult(kErrorRef);
   if (std::fabs(rows) > 2e9 || std::fabs(columns) > 2e9 || std::fabs(height) > 2e9 || std::fabs(width) > 2e9) {
     return ErrorResult(kErrorRef);

@@ -9,12 +9,15 @@
 #include "formula/FormulaBinaryOperation.h"
 #include "formula/FormulaValue.h"
 #include "model/Cell.h"
+#include "model/Sheet.h"
+#include "model/Workbook.h"
 #include "formula/TextCase.h"
 #include "formula/functions/CellSource.h"
 #include "formula/functions/FileMeaningSupport.h"
 #include "formula/functions/FileStatisticsSupport.h"
 #include "formula/functions/Functions.h"
 #include "formula/functions/SpreadsheetSupport.h"
+#include "value/Date.h"
 
 namespace quadrell {
 namespace fn {
@@ -730,7 +733,7 @@ std::unique_ptr<Matrix> Logical(FormulaFunction& call, bool all) {
 std::unique_ptr<Matrix> AndAll(FormulaFunction& call) { return Logical(call, true); }
 std::unique_ptr<Matrix> OrAny(FormulaFunction& call) { return Logical(call, false); }
 
-// N: the number of a value; texts give 0, errors pass.
+// N: the number of a value (a date its file serial); texts give 0, errors pass.
 std::unique_ptr<Matrix> NumberOfValue(FormulaFunction& call) {
   const Value* v = ArgValue(call, 0);
   if (IsErrorValue(v)) return SingleValue(v);
