@@ -40,6 +40,13 @@ bool TakesSingleValues(const FunctionEntry& entry) {
       u"EXACT",   u"FIND",    u"SEARCH",    u"SUBSTITUTE", u"REPLACE", u"REPT",    u"CODE",      u"CHAR",
       u"DATE",    u"YEAR",    u"MONTH",     u"DAY",       u"HOUR",    u"MINUTE",   u"SECOND",    u"WEEKDAY",
       u"DATEVALUE", u"TIMEVALUE",
+      // Math and trigonometry.
+      u"SIN",     u"COS",     u"TAN",       u"ASIN",      u"ACOS",    u"ATAN",     u"ATAN2",     u"SINH",
+      u"COSH",    u"TANH",    u"ASINH",     u"ACOSH",     u"ATANH",   u"COT",      u"COTH",      u"ACOT",
+      u"ACOTH",   u"SEC",     u"SECH",      u"CSC",       u"CSCH",    u"DEGREES",  u"RADIANS",   u"FACT",
+      u"FACTDOUBLE", u"COMBIN", u"COMBINA", u"PERMUT",    u"PERMUTATIONA", u"QUOTIENT", u"EVEN", u"ODD",
+      u"BASE",    u"DECIMAL", u"SQRTPI",    u"MROUND",    u"FLOOR.MATH", u"CEILING.MATH", u"FLOOR.PRECISE",
+      u"CEILING.PRECISE", u"ISO.CEILING", u"ECMA.CEILING",
   };
   for (char letter : entry.signature) {
     if (letter != 'e' && letter != 'b' && letter != 'o') return false;
@@ -70,7 +77,11 @@ std::unique_ptr<Matrix> EvaluatePerPosition(FormulaFunction& call) {
       std::vector<std::unique_ptr<FormulaNode>> values;
       for (const auto& m : arguments) values.push_back(std::make_unique<FormulaConstant>(BroadcastAt(*m, c, r)));
       FormulaFunction single(std::move(values), entry, call.GetSheet());
-      std::unique_ptr<Matrix> one = entry->implementation(single);
+      // A file's call computes each position with the file's meaning.
+      single.SetFileMeaning(call.HasFileMeaning());
+      std::unique_ptr<Matrix> one = single.HasFileMeaning() && entry->fileImplementation
+                                        ? entry->fileImplementation(single)
+                                        : entry->implementation(single);
       const Value* v = one ? one->GetAt(0, 0) : nullptr;
       result->SetAt(c, r, v ? v : EmptyValue());
     }

@@ -36,6 +36,13 @@ constexpr const char16_t* kOrder[] = {
     u"IFNA", u"ISERR", u"ERROR.TYPE", u"UPPER.X", u"LOWER.X", u"CHAR.X", u"CODE.X", u"YEAR.X", u"MONTH.X", u"DAY.X",
     u"WEEKDAY.X", u"DATE.X", u"TIME.X",
     u"OFFSET", u"INDIRECT.X",
+    // Math and trigonometry.
+    u"SIN", u"COS", u"TAN", u"ASIN", u"ACOS", u"ATAN", u"ATAN2", u"SINH", u"COSH", u"TANH", u"ASINH", u"ACOSH",
+    u"ATANH", u"COT", u"COTH", u"ACOT", u"ACOTH", u"SEC", u"SECH", u"CSC", u"CSCH", u"DEGREES", u"RADIANS", u"FACT",
+    u"COMBIN", u"COMBINA", u"PERMUT", u"PERMUTATIONA", u"MULTINOMIAL", u"GCD", u"LCM", u"QUOTIENT", u"EVEN", u"BASE",
+    u"DECIMAL", u"SUMSQ", u"SUMX2MY2", u"SUMX2PY2", u"SUMXMY2", u"SERIESSUM", u"FLOOR.MATH", u"CEILING.MATH",
+    u"FLOOR.PRECISE", u"CEILING.PRECISE", u"ISO.CEILING", u"ECMA.CEILING", u"MDETERM", u"MINVERSE", u"SEQUENCE",
+    u"RANDARRAY", u"SUBTOTAL", u"AGGREGATE",
 };
 
 const char* HintKey(char letter) {
@@ -62,7 +69,8 @@ FunctionRegistry::FunctionRegistry() {
   std::unordered_map<std::u16string_view, FunctionDefinition> byName;
   for (auto family : {OperatorFunctions(), MathFunctions(), EngineeringFunctions(), TextFunctions(), DateFunctions(),
                       LogicalFunctions(), LookupFunctions(), ComplexFunctions(), MatrixFunctions(), StatisticsFunctions(),
-                      FileLookupFunctions(), FileValueFunctions(), ReferenceFunctions()}) {
+                      FileLookupFunctions(), FileValueFunctions(), ReferenceFunctions(), FileTrigFunctions(),
+                      FileMathLibraryFunctions(), FileMatrixLibraryFunctions(), FileSubtotalFunctions()}) {
     for (const FunctionDefinition& d : family) byName.emplace(d.english, d);
   }
   entries_.reserve(std::size(kOrder));
@@ -75,7 +83,8 @@ FunctionRegistry::FunctionRegistry() {
     entries_.push_back({german.empty() ? d.german : german.data(), d.english, d.implementation, d.signature, nullptr, {}});
   }
   if (byName.size() != entries_.size()) std::abort();
-  for (auto family : {FileMathMeanings(), FileTextMeanings(), FileDateMeanings(), FileArrayMeanings()}) {
+  for (auto family : {FileMathMeanings(), FileTextMeanings(), FileDateMeanings(), FileArrayMeanings(),
+                      FileMathLibraryMeanings(), FileMatrixLibraryMeanings()}) {
     for (const FileFunctionDefinition& d : family) {
       auto found = std::find_if(entries_.begin(), entries_.end(), [&](const FunctionEntry& e) { return e.english == d.english; });
       if (found == entries_.end()) std::abort();

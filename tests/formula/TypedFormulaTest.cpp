@@ -71,6 +71,17 @@ TEST_F(TypedFormulaTest, GermanNamesSeparatorAndDecimalComma) {
       u"de");
 }
 
+// Math functions typed in either language: names with dots, totals over a
+// range, and an array that spills into a sum.
+TEST_F(TypedFormulaTest, MathFunctionsInBothLanguages) {
+  Check({{u"=GCD(24,36)", u"12"}, {u"=SUBTOTAL(9,B1:B2)", u"3"}, {u"=SUM(SEQUENCE(3))", u"6"},
+         {u"=FLOOR.MATH(-5.5,2,-1)", u"-4"}},
+        u"en");
+  Check({{u"=KGV(4;6)", u"12"}, {u"=TEILERGEBNIS(9;B1:B2)", u"3"}, {u"=SUMME(SEQUENZ(3))", u"6"},
+         {u"=UNTERGRENZE.MATHEMATIK(-5,5;2;-1)", u"-4"}, {u"=GRAD(PI())", u"180"}},
+        u"de");
+}
+
 // The formula reads as typed in either language, is written to files with the
 // file's names, and typing what is shown gives the same formula again.
 TEST_F(TypedFormulaTest, ShownAndSavedAsTheFileLanguageInTheUsersLanguage) {

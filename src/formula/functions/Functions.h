@@ -25,5 +25,12 @@ std::span<const FileFunctionDefinition> FileTextMeanings();
 std::span<const FileFunctionDefinition> FileDateMeanings();
 std::span<const FileFunctionDefinition> FileArrayMeanings();
 std::span<const FunctionDefinition> ReferenceFunctions();
+// Math and trigonometry as files define them.
+std::span<const FunctionDefinition> FileTrigFunctions();
+std::span<const FunctionDefinition> FileMathLibraryFunctions();
+std::span<const FunctionDefinition> FileMatrixLibraryFunctions();
+std::span<const FunctionDefinition> FileSubtotalFunctions();
+std::span<const FileFunctionDefinition> FileMathLibraryMeanings();
+std::span<const FileFunctionDefinition> FileMatrixLibraryMeanings();
 
 }  // namespace quadrell
