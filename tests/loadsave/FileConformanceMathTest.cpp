@@ -242,6 +242,37 @@ TEST(FileConformanceMath, SumsOfSquaresAndSeries) {
       kInputs);
 }
 
+FileBook TotalsBook();
+
+// SUM passes an error of any value on and leaves booleans and texts in cells
+// out; typed booleans and number texts count (LibreOffice refuses the text,
+// Gnumeric the boolean). A whole column reads its filled cells.
+TEST(FileConformanceMath, SumAsFilesMeanIt) {
+  CheckFileCases(TotalsBook(), {
+                                   {"SUM(Hand!A1:A4)", "e:#N/A"},
+                                   {"SUM(Hand!A:A)", "e:#N/A"},
+                                   {"SUM(Hand!A1:A3,TRUE,&quot;2&quot;)", "n:9"},
+                                   {"SUM(&quot;x&quot;)", "e:#VALUE!"},
+                                   {"SUM(Data!C2,Data!C6,Data!C7)", "n:3"},
+                                   {"SUM(Data!C2:C7)", "e:#DIV/0!"},
+                                   {"SUM(Data!A:A)", "n:115"},
+                                   {"SUM({1,&quot;2&quot;,TRUE})", "n:1"},
+                               });
+}
+
+// Functions of one number given a range inside SUMPRODUCT compute each
+// position with the file's meaning: the square root of -3 is an error.
+TEST(FileConformanceMath, PositionByPositionInArrays) {
+  CheckFileCases(
+      {
+          {"SUMPRODUCT(SQRT(C1:C4))", "n:7.18154055035206"},
+          {"SUMPRODUCT(--ISERROR(SQRT(A1:A3)))", "n:1"},
+          {"SUMPRODUCT(ROUND(SIN(C1:C3),2))", "n:-0.9"},
+          {"SUMPRODUCT(_xlfn.FLOOR.MATH(A1:A3))", "n:-1"},
+      },
+      kInputs);
+}
+
 // Mismatched sizes: #N/A for arrays of different counts (both programs give
 // #VALUE! for this shape; the format's definition asks #N/A).
 TEST(FileConformanceMath, PairedSumsOfDifferentSizes) {
@@ -310,8 +341,12 @@ FileBook TotalsBook() {
       "<row r=\"5\">" + number("A5", "40") + text("B5", "y") + text("C5", "t") + "</row>"
       "<row r=\"6\"><c r=\"A6\"><f>SUBTOTAL(9,A2:A3)</f></c>" + text("B6", "y") + "<c r=\"C6\" t=\"b\"><v>1</v></c></row>"
       "<row r=\"7\">" + number("A7", "5") + text("B7", "y") + number("C7", "2") + "</row>";
+  // Hand!A1:A4: 1, 2 in a row hidden by hand (no filter on this sheet), 3, #N/A.
+  std::string hand =
+      "<row r=\"1\">" + number("A1", "1") + "</row><row r=\"2\" hidden=\"1\">" + number("A2", "2") +
+      "</row><row r=\"3\">" + number("A3", "3") + "</row><row r=\"4\"><c r=\"A4\" t=\"e\"><v>#N/A</v></c></row>";
   FileBook book;
-  book.sheets = {{"Sheet1", ""}, {"Data", rows}};
+  book.sheets = {{"Sheet1", ""}, {"Data", rows}, {"Hand", hand}};
   book.sheetExtra = {"", "<autoFilter ref=\"B1:B7\"><filterColumn colId=\"0\"><filters><filter val=\"y\"/></filters>"
                          "</filterColumn></autoFilter>"};
   return book;
@@ -342,6 +377,18 @@ TEST(FileConformanceMath, SubtotalLeavesOutFilteredRowsAndNestedTotals) {
                      {"SUBTOTAL(12,Data!A2:A7)", "e:#VALUE!"},
                      {"SUBTOTAL(&quot;x&quot;,Data!A2:A7)", "e:#VALUE!"},
                  });
+}
+
+TEST(FileConformanceMath, RowsHiddenByHandCountUnlessAskedOtherwise) {
+  CheckFileCases(TotalsBook(), {
+                                   {"SUBTOTAL(9,Hand!A1:A3)", "n:6"},
+                                   {"SUBTOTAL(109,Hand!A1:A3)", "n:4"},
+                                   {"SUBTOTAL(102,Hand!A1:A3)", "n:2"},
+                                   {"SUBTOTAL(9,Hand!A1:A4)", "e:#N/A"},
+                                   {"_xlfn.AGGREGATE(9,4,Hand!A1:A3)", "n:6"},
+                                   {"_xlfn.AGGREGATE(9,5,Hand!A1:A3)", "n:4"},
+                                   {"_xlfn.AGGREGATE(9,7,Hand!A1:A4)", "n:4"},
+                               });
 }
 
 TEST(FileConformanceMath, AggregateOptionsAndArrayForms) {
