@@ -61,7 +61,7 @@ std::unique_ptr<Matrix> NumberMatrix(Numbers& m) {
 }
 
 // Square matrices beyond this are refused: elimination costs n^3 steps.
-constexpr int32_t kMaxSquare = 1000;
+constexpr int32_t kMaxSquare = 500;
 
 // LU elimination with partial pivoting of the square matrix in place; the
 // determinant, and the row swaps in `order` when given.
@@ -202,7 +202,10 @@ std::unique_ptr<Matrix> Sequence(FormulaFunction& call) {
   auto result = std::make_unique<ArrayMatrix>(static_cast<int32_t>(columns), static_cast<int32_t>(rows));
   double k = 0;
   for (int32_t r = 0; r < result->Rows(); ++r) {
-    for (int32_t c = 0; c < result->Columns(); ++c, ++k) result->SetAt(c, r, NewNumber(start + k * step, kFormatGeneral));
+    for (int32_t c = 0; c < result->Columns(); ++c, ++k) {
+      double x = start + k * step;
+      result->SetAt(c, r, std::isfinite(x) ? NewNumber(x, kFormatGeneral) : NewError(kErrorNum));
+    }
   }
   return result;
 }
