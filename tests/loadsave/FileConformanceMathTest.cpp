@@ -216,6 +216,9 @@ TEST(FileConformanceMath, RoundingToDigitsAndMultiples) {
           {"_xlfn.ISO.CEILING(-4.6,2)", "n:-4"},
           {"_xlfn.ISO.CEILING(4.1)", "n:5"},
           {"_xlfn.ISO.CEILING(&quot;x&quot;)", "e:#VALUE!"},
+          // ECMA.CEILING rounds as CEILING (neither program knows the name).
+          {"_xlfn.ECMA.CEILING(4.1,2)", "n:6"},
+          {"_xlfn.ECMA.CEILING(-2.5,2)", "n:-2"},
           {"MROUND(1.3,0.2)", "n:1.4"},  // LibreOffice: 6.5 steps round up
           {"MROUND(5,0)", "n:0"},
       },
