@@ -263,6 +263,21 @@ TEST(FileConformanceMath, SumAsFilesMeanIt) {
                                });
 }
 
+// Formulas summing one range share its sum until a value in it changes.
+TEST(FileConformanceMath, SharedSumsFollowChanges) {
+  std::vector<FileCase> cases = {{"SUM(Hand!A1:A3)", "n:6"}, {"SUM(Hand!A1:A3)", "n:6"}, {"SUM(Hand!A1:A3)*2", "n:12"}};
+  CheckFileCases(TotalsBook(), cases);
+  auto workbook = LoadXlsxFromMemory(FileCasePackage(TotalsBook(), cases), nullptr);
+  ASSERT_TRUE(workbook);
+  Sheet* hand = workbook->GetSheet(2);
+  Sheet* sheet = workbook->GetSheet(0);
+  hand->GetCellDirect(1, 0)->SetInput(u"10");
+  for (int32_t r = 1; r <= 2; ++r) EXPECT_EQ(FileValueText(sheet->GetCellDirect(r, 25)->GetValue()), "n:15");
+  EXPECT_EQ(FileValueText(sheet->GetCellDirect(3, 25)->GetValue()), "n:30");
+  hand->GetCellDirect(3, 0)->SetInput(u"=NA()");
+  for (int32_t r = 1; r <= 3; ++r) EXPECT_EQ(FileValueText(sheet->GetCellDirect(r, 25)->GetValue()), "e:#N/A");
+}
+
 // Functions of one number given a range inside SUMPRODUCT compute each
 // position with the file's meaning: the square root of -3 is an error.
 TEST(FileConformanceMath, PositionByPositionInArrays) {

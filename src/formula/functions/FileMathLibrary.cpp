@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "formula/CellBlock.h"
 #include "formula/FormulaValue.h"
 #include "formula/functions/FileMeaningSupport.h"
 #include "formula/functions/Functions.h"
 #include "model/Cell.h"
+#include "model/RangeDependencies.h"
 #include "model/Row.h"
 #include "model/Sheet.h"
 
@@ -374,6 +376,12 @@ struct Total {
     any = true;
     sum += x;
   }
+  void Add(const Total& t) {
+    if (!t.any) return;
+    if (!any) format = t.format;
+    any = true;
+    sum += t.sum;
+  }
 };
 
 const Value* AddReferenced(const Value* v, Total& total) {
@@ -395,6 +403,27 @@ std::unique_ptr<Matrix> SumFile(FormulaFunction& call) {
       if (const Value* problem = range->Problem()) return SingleValue(problem);
       int32_t r1, c1, r2, c2;
       if (!range->Bounds(r1, c1, r2, c2)) return Error(kErrorRef);
+      // Many formulas over one range share the sum the first one computed.
+      if (RangeDependencies::CellTable* table = range->Block().Table()) {
+        if (!table->hasFileSum) {
+          Total part;
+          const Value* error = nullptr;
+          for (const Cell* cell : table->cells) {
+            if (cell && (error = AddReferenced(cell->GetValue(), part))) break;
+          }
+          table->hasFileSum = true;
+          table->fileSum = part.sum;
+          table->fileSumFormat = part.format;
+          table->fileSumError = error;
+        }
+        if (table->fileSumError) return SingleValue(table->fileSumError);
+        Total part;
+        part.sum = table->fileSum;
+        part.format = table->fileSumFormat;
+        part.any = part.sum != 0 || part.format != kFormatGeneral;
+        total.Add(part);
+        continue;
+      }
       Sheet* sheet = range->GetSheet();
       r2 = std::min(r2, sheet->GetMaxRow());
       c2 = std::min(c2, sheet->GetMaxColumn());
