@@ -214,6 +214,30 @@ void BM_LogicalCall(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(f->Evaluate());
 }
 BENCHMARK(BM_LogicalCall)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+// One call of a file's math function per recalculation: A1 changes, the
+// formula in L1 reading it computes again. A2:A10001 hold numbers.
+void BM_FileMathCall(benchmark::State& state) {
+  static const char16_t* const kFormulas[] = {
+      u"=SIN(A1)*COS(A1)+ATAN2(A1,2)",        u"=GCD(A1,360)+COMBIN(40,A1)+FACT(A1)",
+      u"=SUBTOTAL(109,A1:A10001)",            u"=_xlfn.AGGREGATE(14,6,A1:A10001,3)",
+      u"=SUM(A:A)",                            u"=MDETERM(A1:J10)",
+      u"=_xlfn.FLOOR.MATH(A1*1.7,0.3)",        u"=SUMPRODUCT(SQRT(A1:A1000))",
+  };
+  const char16_t* text = kFormulas[state.range(0)];
+  Book book;
+  for (int r = 2; r <= 10001; ++r) book.sheet->GetCellDirect(r, 0)->SetInput(Number(r % 97));
+  for (int r = 1; r <= 10; ++r) {
+    for (int c = 1; c < 10; ++c) book.sheet->GetCellDirect(r, c)->SetInput(Number((r * 7 + c * 13) % 11));
+  }
+  book.sheet->GetCellDirect(1, 11)->SetFileFormula(text, nullptr);
+  int64_t x = 3;
+  for (auto _ : state) {
+    book.sheet->GetCellDirect(1, 0)->SetInput(Number(x));
+    x = x == 3 ? 5 : 3;
+  }
+  state.SetLabel(Utf16ToUtf8(text));
+}
+BENCHMARK(BM_FileMathCall)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

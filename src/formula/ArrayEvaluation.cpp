@@ -44,6 +44,13 @@ bool TakesSingleValues(const FunctionEntry& entry) {
       u"DATE",    u"YEAR",    u"MONTH",     u"DAY",       u"HOUR",    u"MINUTE",   u"SECOND",    u"WEEKDAY",
       u"DATEVALUE", u"TIMEVALUE", u"CLEAN", u"UNICHAR", u"UNICODE", u"NUMBERVALUE", u"CONVERT", u"GESTEP",
       u"DELTA", u"REGEXTEST",
+      // Math and trigonometry.
+      u"SIN",     u"COS",     u"TAN",       u"ASIN",      u"ACOS",    u"ATAN",     u"ATAN2",     u"SINH",
+      u"COSH",    u"TANH",    u"ASINH",     u"ACOSH",     u"ATANH",   u"COT",      u"COTH",      u"ACOT",
+      u"ACOTH",   u"SEC",     u"SECH",      u"CSC",       u"CSCH",    u"DEGREES",  u"RADIANS",   u"FACT",
+      u"FACTDOUBLE", u"COMBIN", u"COMBINA", u"PERMUT",    u"PERMUTATIONA", u"QUOTIENT", u"EVEN", u"ODD",
+      u"BASE",    u"DECIMAL", u"SQRTPI",    u"MROUND",    u"FLOOR.MATH", u"CEILING.MATH", u"FLOOR.PRECISE",
+      u"CEILING.PRECISE", u"ISO.CEILING", u"ECMA.CEILING",
   };
   for (char letter : entry.signature) {
     if (letter != 'e' && letter != 'b' && letter != 'o') return false;
@@ -86,9 +93,11 @@ std::unique_ptr<Matrix> EvaluatePerPosition(FormulaFunction& call) {
       std::vector<std::unique_ptr<FormulaNode>> values;
       for (const auto& m : arguments) values.push_back(std::make_unique<FormulaConstant>(BroadcastAt(*m, c, r)));
       FormulaFunction single(std::move(values), entry, call.GetSheet());
-      // A file's call keeps the file meaning at every position.
-      bool fileMeaning = call.HasFileMeaning() && entry->fileImplementation;
-      std::unique_ptr<Matrix> one = (fileMeaning ? entry->fileImplementation : entry->implementation)(single);
+      // A file's call computes each position with the file's meaning.
+      single.SetFileMeaning(call.HasFileMeaning());
+      std::unique_ptr<Matrix> one = single.HasFileMeaning() && entry->fileImplementation
+                                        ? entry->fileImplementation(single)
+                                        : entry->implementation(single);
       const Value* v = one ? one->GetAt(0, 0) : nullptr;
       result->SetAt(c, r, v ? v : EmptyValue());
     }

@@ -86,7 +86,7 @@ constexpr const char16_t* kWritings[][2] = {
     {u"SPLIT", u"_xlfn.TEXTSPLIT($1,LEFT($2,1))"},
     {u"SORT", u"_xlfn._xlws.SORT($1)"},
     {u"UNIQUE", u"_xlfn.UNIQUE($1)"},
-    {u"MUNIT", u"_xlfn.MUNIT($1)"},
+    {u"MUNIT", u"(_xlfn.MUNIT($1)=1)"},  // Quadrell's unit matrix holds booleans, the file's 1 and 0
     {u"DAYS", u"_xlfn.DAYS($1,$2)"},
     {u"ARABIC", u"_xlfn.ARABIC($1)"},
     {u"BITAND", u"_xlfn.BITAND($1,$2)"},

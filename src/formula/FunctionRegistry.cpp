@@ -83,6 +83,13 @@ constexpr const char16_t* kOrder[] = {
     u"IFS", u"SWITCH", u"XOR", u"ISLOGICAL", u"ISNONTEXT", u"ISEVEN", u"ISODD", u"ISREF", u"ISFORMULA", u"TYPE",
     u"CELL", u"INFO", u"SHEET", u"SHEETS", u"FORMULATEXT", u"LET", u"LAMBDA", u"MAP", u"REDUCE", u"SCAN",
     u"MAKEARRAY", u"BYROW", u"BYCOL", u"ISOMITTED", u"CALL.X",
+    // Math and trigonometry.
+    u"SIN", u"COS", u"TAN", u"ASIN", u"ACOS", u"ATAN", u"ATAN2", u"SINH", u"COSH", u"TANH", u"ASINH", u"ACOSH",
+    u"ATANH", u"COT", u"COTH", u"ACOT", u"ACOTH", u"SEC", u"SECH", u"CSC", u"CSCH", u"DEGREES", u"RADIANS", u"FACT",
+    u"COMBIN", u"COMBINA", u"PERMUT", u"PERMUTATIONA", u"MULTINOMIAL", u"GCD", u"LCM", u"QUOTIENT", u"EVEN", u"BASE",
+    u"DECIMAL", u"SUMSQ", u"SUMX2MY2", u"SUMX2PY2", u"SUMXMY2", u"SERIESSUM", u"FLOOR.MATH", u"CEILING.MATH",
+    u"FLOOR.PRECISE", u"CEILING.PRECISE", u"ISO.CEILING", u"ECMA.CEILING", u"MDETERM", u"MINVERSE", u"SEQUENCE",
+    u"RANDARRAY", u"SUBTOTAL", u"AGGREGATE",
 };
 
 const char* HintKey(char letter) {
@@ -114,7 +121,8 @@ FunctionRegistry::FunctionRegistry() {
                       FileComplexFunctions(), FileConvertFunctions(), FileFinancialFunctions(),
                       FileSecuritiesFunctions(), FileDistributionFunctions(), FileStatisticalTests(),
                       FileSpecialFunctions(), FileDateFunctions(), FileXLookupFunctions(), FileArrayShapeFunctions(),
-                      FileLogicalFunctions(), FileLambdaFunctions()}) {
+                      FileLogicalFunctions(), FileLambdaFunctions(), FileTrigFunctions(), FileMathLibraryFunctions(),
+                      FileMatrixLibraryFunctions(), FileSubtotalFunctions()}) {
     for (const FunctionDefinition& d : family) byName.emplace(d.english, d);
   }
   entries_.reserve(std::size(kOrder));
@@ -129,7 +137,8 @@ FunctionRegistry::FunctionRegistry() {
   if (byName.size() != entries_.size()) std::abort();
   for (auto family : {FileMathMeanings(), FileTextMeanings(), FileDateMeanings(), FileArrayMeanings(),
                       FileTextLibraryMeanings(), FileComplexMeanings(), FileConvertMeanings(),
-                      FileArrayShapeMeanings(), FileXLookupMeanings(), FileLogicalMeanings()}) {
+                      FileArrayShapeMeanings(), FileXLookupMeanings(), FileLogicalMeanings(),
+                      FileMathLibraryMeanings(), FileMatrixLibraryMeanings()}) {
     for (const FileFunctionDefinition& d : family) {
       auto found = std::find_if(entries_.begin(), entries_.end(), [&](const FunctionEntry& e) { return e.english == d.english; });
       if (found == entries_.end()) std::abort();

@@ -982,6 +982,10 @@ class SheetDataBuilder {
       } else if (r.type == CellRecord::kBoolean && r.hasValue) {
         cell->SetValueAsInput(BooleanValue(ReadDecimal(value) != 0));
         return;
+      } else if (r.type == CellRecord::kError && r.hasValue) {
+        // An error value stays one: formulas reading the cell pass it on.
+        cell->SetValueAsInput(NewError(Utf8ToUtf16(value)));
+        return;
       } else if (r.hasValue) {
         if (r.type == CellRecord::kNumber && IsPlainNumber(value)) {
           // Numbers straight in, with their format and the date system converted.

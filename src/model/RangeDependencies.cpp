@@ -127,6 +127,7 @@ bool RangeDependencies::ValueChangedAt(int32_t row, int32_t column) {
     any = true;
     if (g.table) {
       g.table->hasSum = false;
+      g.table->hasFileSum = false;
       g.table->firstColumn.reset();
       g.table->firstRow.reset();
       g.table->values.reset();

@@ -24,6 +24,7 @@ class Cell;
 class CellRange;
 class Range;
 class Sheet;
+class Value;
 
 class RangeDependencies {
  public:
@@ -34,6 +35,12 @@ class RangeDependencies {
     bool hasSum = false;
     double sum = 0;
     int16_t firstFormat = 0;
+    // The sum as spreadsheet files compute it (numbers only, the first error
+    // met wins), shared the same way.
+    bool hasFileSum = false;
+    double fileSum = 0;
+    int16_t fileSumFormat = 0;
+    const Value* fileSumError = nullptr;
     // What formulas work out once from the values (a lookup index over the
     // first column or the first row) and share until a value changes.
     class Derived {

@@ -16,7 +16,8 @@ namespace quadrell {
 namespace {
 
 bool IsVolatileName(std::u16string_view name) {
-  for (std::u16string_view v : {u"NOW", u"TODAY", u"RAND", u"RANDBETWEEN", u"OFFSET", u"INDIRECT", u"INDIRECT.X", u"CELL"}) {
+  for (std::u16string_view v :
+       {u"NOW", u"TODAY", u"RAND", u"RANDBETWEEN", u"RANDARRAY", u"OFFSET", u"INDIRECT", u"INDIRECT.X", u"CELL"}) {
     if (name == v) return true;
   }
   return false;

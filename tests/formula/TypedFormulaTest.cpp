@@ -178,6 +178,22 @@ TEST_F(TypedFormulaTest, LookupAndArrayFunctionsInBothLanguages) {
       u"en");
 }
 
+// Math functions typed in either language: names with dots, totals over a
+// range, and an array that spills into a sum.
+TEST_F(TypedFormulaTest, MathFunctionsInBothLanguages) {
+  Check({{u"=GCD(24,36)", u"12"}, {u"=SUBTOTAL(9,B1:B2)", u"3"}, {u"=SUM(SEQUENCE(3))", u"6"},
+         {u"=FLOOR.MATH(-5.5,2,-1)", u"-4"}},
+        u"en");
+  Check({{u"=KGV(4;6)", u"12"}, {u"=TEILERGEBNIS(9;B1:B2)", u"3"}, {u"=SUMME(SEQUENZ(3))", u"6"},
+         {u"=UNTERGRENZE.MATHEMATIK(-5,5;2;-1)", u"-4"}, {u"=GRAD(PI())", u"180"}},
+        u"de");
+  // A sequence spills over the cells below and beside it.
+  EXPECT_EQ(Type(10, 0, u"=SEQUENZ(2;3;10;5)", u"de"), u"10");
+  EXPECT_EQ(At(10, 2)->GetText(), u"20");
+  EXPECT_EQ(At(11, 0)->GetText(), u"25");
+  EXPECT_EQ(At(11, 2)->GetText(), u"35");
+}
+
 // The formula reads as typed in either language, is written to files with the
 // file's names, and typing what is shown gives the same formula again.
 TEST_F(TypedFormulaTest, ShownAndSavedAsTheFileLanguageInTheUsersLanguage) {

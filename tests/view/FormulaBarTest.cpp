@@ -209,7 +209,8 @@ TEST_F(FormulaBarTest, SuggestionsListMatchesInRegistryOrderAndReturnInsertsTheC
   TypeInBar("=su");
   ASSERT_TRUE(list->IsSuggesting());
   EXPECT_EQ(ListedNames(), (std::vector<std::u16string>{u"SUM", u"SUBSTITUTE", u"SUMPRODUCT", u"SUMIF", u"SUMIFS",
-                                                        u"IMSUB", u"IMSUM"}));
+                                                        u"SUMSQ", u"SUMX2MY2", u"SUMX2PY2", u"SUMXMY2", u"SUBTOTAL",
+                                                        u"IMSUB", u"IMSUM", u"SERIESSUM"}));
   EXPECT_EQ(list->RowText(0), u"SUM(Value[,Value...])");
   // The popup never takes the focus.
   EXPECT_TRUE(bar->HasFocus());
@@ -218,11 +219,11 @@ TEST_F(FormulaBarTest, SuggestionsListMatchesInRegistryOrderAndReturnInsertsTheC
   EXPECT_EQ(popup.height, 200);
   EXPECT_EQ(popup.y, bar->GetCanvas().ScreenRect().Bottom());
   // Past the end the highlight stays on the last row, so one Up goes back by one.
-  for (int i = 0; i < 10; ++i) BarKey(Qt::Key_Down);
-  EXPECT_EQ(list->GetHighlighted(), 6);
+  for (int i = 0; i < 20; ++i) BarKey(Qt::Key_Down);
+  EXPECT_EQ(list->GetHighlighted(), 12);
   BarKey(Qt::Key_Up);
-  EXPECT_EQ(list->GetHighlighted(), 5);
-  for (int i = 0; i < 5; ++i) BarKey(Qt::Key_Up);
+  EXPECT_EQ(list->GetHighlighted(), 11);
+  for (int i = 0; i < 11; ++i) BarKey(Qt::Key_Up);
   PressReturn();
   EXPECT_EQ(bar->GetText(), u"=SUM(");
   EXPECT_EQ(bar->GetCaret(), 5);
@@ -246,7 +247,8 @@ TEST_F(FormulaBarTest, GermanNamesWithUmlautsAreSuggestedAndCompleted) {
   FocusBar();
   TypeInBar("=su");
   EXPECT_EQ(ListedNames(), (std::vector<std::u16string>{u"SUMME", u"SUMMENPRODUKT", u"SUMMEWENN", u"SUMMEWENNS",
-                                                        u"SUCHEN", u"IMSUB", u"IMSUMME"}));
+                                                        u"SUCHEN", u"SUMMEX2MY2", u"SUMMEX2PY2", u"SUMMEXMY2",
+                                                        u"IMSUB", u"IMSUMME", u"QUADRATESUMME"}));
   EXPECT_EQ(list->RowText(0), u"SUMME(Wert[;Wert...])");
   BarKey(Qt::Key_Backspace);
   BarKey(Qt::Key_Backspace);

@@ -40,7 +40,11 @@ std::unique_ptr<Matrix> MRoundFile(FormulaFunction& call) {
   if (const Value* e = ArgFileNumber(call, 1, m)) return SingleValue(e);
   if (m == 0) return Number(0);
   if ((x < 0 && m > 0) || (x > 0 && m < 0)) return Error(kErrorNum);
-  return Number(std::round(x / m) * m);
+  // A quotient within rounding noise of a half is that half: 1.3 / 0.2 is 6.5, so 1.4.
+  double q = x / m;
+  double half = std::round(q * 2) / 2;
+  if (std::fabs(q - half) <= 1e-12 * std::max(1.0, std::fabs(q))) q = half;
+  return Number(std::round(q) * m);
 }
 
 // Bit operations take whole numbers from 0 below 2^48.

@@ -57,5 +57,12 @@ std::span<const FileFunctionDefinition> FileXLookupMeanings();
 std::span<const FunctionDefinition> FileLogicalFunctions();
 std::span<const FileFunctionDefinition> FileLogicalMeanings();
 std::span<const FunctionDefinition> FileLambdaFunctions();
+// Math and trigonometry as files define them.
+std::span<const FunctionDefinition> FileTrigFunctions();
+std::span<const FunctionDefinition> FileMathLibraryFunctions();
+std::span<const FunctionDefinition> FileMatrixLibraryFunctions();
+std::span<const FunctionDefinition> FileSubtotalFunctions();
+std::span<const FileFunctionDefinition> FileMathLibraryMeanings();
+std::span<const FileFunctionDefinition> FileMatrixLibraryMeanings();
 
 }  // namespace quadrell

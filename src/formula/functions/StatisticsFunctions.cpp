@@ -393,9 +393,15 @@ std::unique_ptr<Matrix> RoundWith(FormulaFunction& call, double (*how)(double)) 
     NUMBER_ARG(d, 1);
     digits = d;
   }
+  digits = std::trunc(digits);
+  // Past the digits a double holds there is nothing to round; far before them all rounds to 0.
+  if (digits > 308) return NumberResult(x, kFormatGeneral);
+  if (digits < -308) return NumberResult(0, kFormatGeneral);
   double factor;
   double y = Scaled(x, digits, factor);
+  if (!std::isfinite(y)) return NumberResult(x, kFormatGeneral);
   double r = how(y) / factor;
+  if (!std::isfinite(r)) return Error(kErrorNum);
   return NumberResult(r, kFormatGeneral);
 }
 
@@ -424,6 +430,7 @@ std::unique_ptr<Matrix> Power(FormulaFunction& call) {
   NUMBER_ARG(a, 0);
   NUMBER_ARG(b, 1);
   if (a == 0 && b < 0) return Error(kErrorDiv0);
+  if (a == 0 && b == 0) return Error(kErrorNum);  // 0^0 has no value
   double r = std::pow(a, b);
   if (!std::isfinite(r)) return Error(kErrorNum);
   return NumberResult(r, kFormatGeneral);
@@ -431,7 +438,9 @@ std::unique_ptr<Matrix> Power(FormulaFunction& call) {
 
 std::unique_ptr<Matrix> Exp(FormulaFunction& call) {
   NUMBER_ARG(a, 0);
-  return NumberResult(std::exp(a), kFormatGeneral);
+  double r = std::exp(a);
+  if (!std::isfinite(r)) return Error(kErrorNum);
+  return NumberResult(r, kFormatGeneral);
 }
 
 std::unique_ptr<Matrix> Ln(FormulaFunction& call) {
