@@ -124,11 +124,11 @@ TEST(FileConformanceLogical, InformationFunctions) {
   });
 }
 
-// Double and Fact are names bound to LAMBDAs, Fact calling itself.
+// Double and Factorial are names bound to LAMBDAs, Factorial calling itself.
 const char* kLambdaNames =
     "<definedNames>"
     "<definedName name=\"Double\">_xlfn.LAMBDA(_xlpm.x,_xlpm.x*2)</definedName>"
-    "<definedName name=\"Fact\">_xlfn.LAMBDA(_xlpm.n,IF(_xlpm.n&lt;=1,1,_xlpm.n*Fact(_xlpm.n-1)))</definedName>"
+    "<definedName name=\"Factorial\">_xlfn.LAMBDA(_xlpm.n,IF(_xlpm.n&lt;=1,1,_xlpm.n*Factorial(_xlpm.n-1)))</definedName>"
     "<definedName name=\"Fib\">_xlfn.LAMBDA(_xlpm.n,IF(_xlpm.n&lt;2,_xlpm.n,Fib(_xlpm.n-1)+Fib(_xlpm.n-2)))</definedName>"
     "<definedName name=\"Add\">_xlfn.LAMBDA(_xlpm.a,[_xlpm.b],IF(_xlfn.ISOMITTED(_xlpm.b),_xlpm.a,_xlpm.a+_xlpm.b))</definedName>"
     "<definedName name=\"Adder\">_xlfn.LAMBDA(_xlpm.a,_xlfn.LAMBDA(_xlpm.b,_xlpm.a+_xlpm.b))</definedName>"
@@ -148,9 +148,9 @@ TEST(FileConformanceLogical, LetAndLambda) {
       {"_xlfn.LAMBDA(_xlpm.x,_xlpm.x)(1,2)", "e:#VALUE!"},
       {"_xlfn.LAMBDA(_xlpm.x,_xlpm.y,_xlpm.y)(1)", "e:#VALUE!"},
       {"Double(21)", "n:42"},
-      {"Fact(5)", "n:120"},
+      {"Factorial(5)", "n:120"},
       {"Fib(12)", "n:144"},
-      {"Fact(100000)", "e:#NUM!"},  // too deep: an error, not a crash
+      {"Factorial(100000)", "e:#NUM!"},  // too deep: an error, not a crash
       {"Add(2)", "n:2"},
       {"Add(2,3)", "n:5"},
       {"Adder(1)(2)", "n:3"},

@@ -210,7 +210,7 @@ TEST_F(FormulaBarTest, SuggestionsListMatchesInRegistryOrderAndReturnInsertsTheC
   ASSERT_TRUE(list->IsSuggesting());
   EXPECT_EQ(ListedNames(), (std::vector<std::u16string>{u"SUM", u"SUBSTITUTE", u"SUMPRODUCT", u"SUMIF", u"SUMIFS",
                                                         u"SUMSQ", u"SUMX2MY2", u"SUMX2PY2", u"SUMXMY2", u"SUBTOTAL",
-                                                        u"IMSUB", u"IMSUM", u"SERIESSUM"}));
+                                                        u"IMSUB", u"IMSUM", u"DSUM", u"SERIESSUM"}));
   EXPECT_EQ(list->RowText(0), u"SUM(Value[,Value...])");
   // The popup never takes the focus.
   EXPECT_TRUE(bar->HasFocus());
@@ -220,10 +220,10 @@ TEST_F(FormulaBarTest, SuggestionsListMatchesInRegistryOrderAndReturnInsertsTheC
   EXPECT_EQ(popup.y, bar->GetCanvas().ScreenRect().Bottom());
   // Past the end the highlight stays on the last row, so one Up goes back by one.
   for (int i = 0; i < 20; ++i) BarKey(Qt::Key_Down);
-  EXPECT_EQ(list->GetHighlighted(), 12);
+  EXPECT_EQ(list->GetHighlighted(), 13);
   BarKey(Qt::Key_Up);
-  EXPECT_EQ(list->GetHighlighted(), 11);
-  for (int i = 0; i < 11; ++i) BarKey(Qt::Key_Up);
+  EXPECT_EQ(list->GetHighlighted(), 12);
+  for (int i = 0; i < 12; ++i) BarKey(Qt::Key_Up);
   PressReturn();
   EXPECT_EQ(bar->GetText(), u"=SUM(");
   EXPECT_EQ(bar->GetCaret(), 5);
@@ -247,8 +247,9 @@ TEST_F(FormulaBarTest, GermanNamesWithUmlautsAreSuggestedAndCompleted) {
   FocusBar();
   TypeInBar("=su");
   EXPECT_EQ(ListedNames(), (std::vector<std::u16string>{u"SUMME", u"SUMMENPRODUKT", u"SUMMEWENN", u"SUMMEWENNS",
-                                                        u"SUCHEN", u"SUMMEX2MY2", u"SUMMEX2PY2", u"SUMMEXMY2",
-                                                        u"IMSUB", u"IMSUMME", u"QUADRATESUMME"}));
+                                                        u"SUCHEN", u"SUMQUADABW", u"SUCHENB", u"SUMMEX2MY2",
+                                                        u"SUMMEX2PY2", u"SUMMEXMY2", u"IMSUB", u"IMSUMME", u"DBSUMME",
+                                                        u"QUADRATESUMME"}));
   EXPECT_EQ(list->RowText(0), u"SUMME(Wert[;Wert...])");
   BarKey(Qt::Key_Backspace);
   BarKey(Qt::Key_Backspace);
