@@ -1251,6 +1251,8 @@ void Cell::RetractSpill(int32_t columns, int32_t rows) {
     ce.formula = nullptr;
     ce.ownsFormula = false;
     c->StoreValue(nullptr, true);
+    // The views paint the cell the user typed; the cells a spill leaves are theirs to repaint.
+    if (Host* host = c->GetHost()) host->UpdateCellInViews(c->GetRowIndex(), c->GetColumnIndex());
     c->ReleaseExtraIfUnused();
   }
   if (columns <= 1 && rows <= 1) e->Rare().matrixMember = false;
@@ -1302,6 +1304,10 @@ void Cell::SpillMatrix(const Matrix& matrix, const Value* blocked) {
       te.Rare().matrixMember = true;
       te.Rare().matrixColumn = i;
       te.Rare().matrixRow = j;
+      // Likewise the cells the spill reaches.
+      if (target != this) {
+        if (Host* host = target->GetHost()) host->UpdateCellInViews(row + j, column + i);
+      }
     }
   }
 }

@@ -277,6 +277,9 @@ TEST_F(CellTest, MatrixResultSpillsAndIsTakenDownByEditingAMember) {
   m.SetAt(0, 1, NewNumber(3));
   m.SetAt(1, 1, NewNumber(4));
   anchor->SpillMatrix(m);
+  // The views are told of every cell the spill reaches, not only the anchor's.
+  EXPECT_EQ(host.RepaintsOf(2, 0), 1);
+  EXPECT_EQ(host.RepaintsOf(2, 1), 1);
   EXPECT_EQ(TextAt(1, 0), u"1");
   EXPECT_EQ(TextAt(1, 1), u"2");
   EXPECT_EQ(TextAt(2, 0), u"3");
@@ -309,7 +312,9 @@ TEST_F(CellTest, SmallerResultRetractsTheFormerSpill) {
   ArrayMatrix narrow(2, 1);
   narrow.SetAt(0, 0, NewNumber(7));
   narrow.SetAt(1, 0, NewNumber(8));
+  host.repaints.clear();
   anchor->SpillMatrix(narrow);
+  EXPECT_EQ(host.RepaintsOf(1, 2), 1);  // the cell the spill left
   EXPECT_EQ(TextAt(1, 0), u"7");
   EXPECT_EQ(TextAt(1, 1), u"8");
   EXPECT_EQ(TextAt(1, 2), u"");
