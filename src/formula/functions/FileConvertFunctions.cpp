@@ -330,78 +330,9 @@ std::unique_ptr<Matrix> DeltaFile(FormulaFunction& call) {
   return NumberResult(a == b ? 1 : 0, kFormatGeneral);
 }
 
-// --- From octal: ten digits at most, the highest of 30 bits the sign.
-
-// The value of an octal argument: a text as it stands, a number by its
-// decimal digits; more than ten digits or a digit 8 or 9 is #NUM!.
-const Value* ReadOctal(FormulaFunction& call, int64_t& out) {
-  const Value* v = ArgValue(call, 0);
-  if (IsErrorValue(v)) return v;
-  if (v->IsBoolean()) return NewError(kErrorValue);
-  std::u16string digits;
-  if (v->IsNumeric()) {
-    double x = v->Number();
-    if (x < 0 || x != std::floor(x) || x >= 1e10) return NewError(kErrorNum);
-    digits = FileNumberText(x);
-  } else {
-    digits = v->Text();
-  }
-  if (digits.size() > 10) return NewError(kErrorNum);
-  int64_t value = 0;
-  for (char16_t c : digits) {
-    if (c < u'0' || c > u'7') return NewError(kErrorNum);
-    value = value * 8 + (c - u'0');
-  }
-  if (digits.size() == 10 && value >= (int64_t{1} << 29)) value -= int64_t{1} << 30;
-  out = value;
-  return nullptr;
-}
-
-// `value` in base 2^bits, padded to the places argument; a negative value
-// as its ten-digit two's complement. Out of the target's range is #NUM!.
-std::unique_ptr<Matrix> WriteDigits(FormulaFunction& call, int64_t value, int bits) {
-  int64_t width = 10 * bits;
-  if (value < -(int64_t{1} << (width - 1)) || value >= (int64_t{1} << (width - 1))) return ErrorResult(kErrorNum);
-  uint64_t u = value < 0 ? static_cast<uint64_t>(value) & ((uint64_t{1} << width) - 1) : static_cast<uint64_t>(value);
-  std::u16string text;
-  do {
-    text.insert(text.begin(), u"0123456789ABCDEF"[u & ((1u << bits) - 1)]);
-    u >>= bits;
-  } while (u != 0);
-  if (value >= 0 && call.Argument(1)) {
-    double places;
-    if (const Value* e = ArgFileNumber(call, 1, places)) return SingleValue(e);
-    places = std::trunc(places);
-    if (places < 1 || places > 10 || places < static_cast<double>(text.size())) return ErrorResult(kErrorNum);
-    text.insert(0, static_cast<size_t>(places) - text.size(), u'0');
-  }
-  return TextResult(text);
-}
-
-std::unique_ptr<Matrix> Oct2Bin(FormulaFunction& call) {
-  int64_t value;
-  if (const Value* e = ReadOctal(call, value)) return SingleValue(e);
-  return WriteDigits(call, value, 1);
-}
-
-std::unique_ptr<Matrix> Oct2Hex(FormulaFunction& call) {
-  int64_t value;
-  if (const Value* e = ReadOctal(call, value)) return SingleValue(e);
-  return WriteDigits(call, value, 4);
-}
-
-std::unique_ptr<Matrix> Oct2Dec(FormulaFunction& call) {
-  int64_t value;
-  if (const Value* e = ReadOctal(call, value)) return SingleValue(e);
-  return NumberResult(static_cast<double>(value), kFormatGeneral);
-}
-
 const FunctionDefinition kFunctions[] = {
     {u"CONVERT", u"UMWANDELN", "eee", Convert},
     {u"GESTEP", u"GGANZZAHL", "eo", GeStep},
-    {u"OCT2BIN", u"OKTINBIN", "eo", Oct2Bin},
-    {u"OCT2DEC", u"OKTINDEZ", "e", Oct2Dec},
-    {u"OCT2HEX", u"OKTINHEX", "eo", Oct2Hex},
 };
 
 const FileFunctionDefinition kMeanings[] = {

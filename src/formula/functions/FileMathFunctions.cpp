@@ -290,8 +290,16 @@ const FileFunctionDefinition kMeanings[] = {
     {u"COMPLEX", "eeo", ComplexFile},
 };
 
+// The conversions from octal, which Quadrell's own language lacks.
+const FunctionDefinition kOctalFunctions[] = {
+    {u"OCT2BIN", u"OKTINBIN", "eo", Convert<kOctal, kBinary>},
+    {u"OCT2DEC", u"OKTINDEZ", "e", ToDecimal<kOctal>},
+    {u"OCT2HEX", u"OKTINHEX", "eo", Convert<kOctal, kHex>},
+};
+
 }  // namespace
 
 std::span<const FileFunctionDefinition> FileMathMeanings() { return kMeanings; }
+std::span<const FunctionDefinition> FileOctalFunctions() { return kOctalFunctions; }
 
 }  // namespace quadrell

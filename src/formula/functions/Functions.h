@@ -22,6 +22,8 @@ std::span<const FunctionDefinition> FileValueFunctions();
 std::span<const FunctionDefinition> FileDateFunctions();
 // The meanings files give functions of Quadrell's own language, by family.
 std::span<const FileFunctionDefinition> FileMathMeanings();
+// OCT2BIN, OCT2DEC and OCT2HEX, sharing the base conversions of the file meanings.
+std::span<const FunctionDefinition> FileOctalFunctions();
 std::span<const FileFunctionDefinition> FileTextMeanings();
 std::span<const FileFunctionDefinition> FileDateMeanings();
 std::span<const FileFunctionDefinition> FileArrayMeanings();
