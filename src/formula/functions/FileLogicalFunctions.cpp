@@ -1,6 +1,7 @@
 // Logical and information functions as spreadsheet files mean them: IF with
 // two arguments, IFS, SWITCH, XOR, NOT of a text, the IS functions, TYPE,
 // CELL, INFO, SHEET, SHEETS and FORMULATEXT.
+#include <algorithm>
 #include <cmath>
 
 #include "formula/EvaluatingCell.h"
@@ -74,27 +75,10 @@ std::unique_ptr<Matrix> NotFile(FormulaFunction& call) {
 // numbers and booleans (texts and empty cells are skipped), typed texts must
 // read TRUE or FALSE; none at all is #VALUE!.
 std::unique_ptr<Matrix> Xor(FormulaFunction& call) {
-  bool any = false;
-  bool odd = false;
-  for (size_t i = 0; i < call.ArgumentCount(); ++i) {
-    Grid g = GridOf(call.Argument(i));
-    bool typed = !g.fromReference && g.Size() == 1;
-    for (const Value* v : g.values) {
-      if (IsErrorValue(v)) return SingleValue(v);
-      bool flag;
-      if (v->IsNumeric()) {
-        flag = v->Number() != 0;
-      } else if (typed && v->Kind() == ValueKind::Text) {
-        if (const Value* error = ReadCondition(v, flag)) return SingleValue(error);
-      } else {
-        continue;
-      }
-      any = true;
-      odd = odd != flag;
-    }
-  }
-  if (!any) return ErrorResult(kErrorValue);
-  return BooleanResult(odd);
+  std::vector<bool> conditions;
+  if (const Value* e = FileConditions(call, conditions)) return SingleValue(e);
+  if (conditions.empty()) return ErrorResult(kErrorValue);
+  return BooleanResult(std::count(conditions.begin(), conditions.end(), true) % 2 == 1);
 }
 
 // IFS(condition; value; ...): the value of the first true condition; #N/A when none is.

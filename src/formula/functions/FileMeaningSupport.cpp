@@ -14,6 +14,24 @@
 
 namespace quadrell::fn {
 
+const Value* FileConditions(FormulaFunction& call, std::vector<bool>& conditions) {
+  for (size_t i = 0; i < call.ArgumentCount(); ++i) {
+    Grid g = GridOf(call.Argument(i));
+    bool typed = !g.fromReference && g.Size() == 1;
+    for (const Value* v : g.values) {
+      if (IsErrorValue(v)) return v;
+      if (v->IsNumeric()) {
+        conditions.push_back(v->Number() != 0);
+      } else if (typed && v->Kind() == ValueKind::Text) {
+        std::u16string upper = UpperCase(v->Text());
+        if (upper != u"TRUE" && upper != u"FALSE") return NewError(kErrorValue);
+        conditions.push_back(upper == u"TRUE");
+      }
+    }
+  }
+  return nullptr;
+}
+
 const Value* FileNumber(const Value* v, double& out) {
   if (IsErrorValue(v)) return v;
   if (NumberFromValue(v, out)) return nullptr;

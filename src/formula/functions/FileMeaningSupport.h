@@ -3,6 +3,7 @@
 // the result, a text stands for a number only when it holds one, a boolean is
 // 1 or 0 and shows as TRUE or FALSE.
 #include <string>
+#include <vector>
 
 #include "formula/EvaluatingCell.h"
 #include "formula/functions/SpreadsheetSupport.h"
@@ -20,6 +21,11 @@ const Value* FileText(const Value* v, std::u16string& out);
 const Value* ArgFileText(FormulaFunction& call, size_t i, std::u16string& out);
 // The number as files write it into a text.
 std::u16string FileNumberText(double x);
+
+// The conditions of AND, OR and XOR as files read them: references give
+// their numbers and booleans (texts and empty cells are skipped), a typed text
+// must read TRUE or FALSE (else #VALUE!). The first error met, else null.
+const Value* FileConditions(FormulaFunction& call, std::vector<bool>& conditions);
 
 // A date, a time or both written as files' programs read them in English:
 // 2024-01-15, 1/15/2024, 15-Jan-2024, January 15, 2024; 18:30, 6:30:15 PM.

@@ -714,28 +714,11 @@ std::unique_ptr<Matrix> CountNumbers(FormulaFunction& call) {
 // AND and OR of files: any number of conditions; references give their
 // numbers and booleans, texts and empty cells are skipped; none at all is an error.
 std::unique_ptr<Matrix> Logical(FormulaFunction& call, bool all) {
-  bool any = false;
-  bool result = all;
-  for (size_t i = 0; i < call.ArgumentCount(); ++i) {
-    Grid g = GridOf(call.Argument(i));
-    bool typed = !g.fromReference && g.Size() == 1;
-    for (const Value* v : g.values) {
-      if (IsErrorValue(v)) return SingleValue(v);
-      bool flag;
-      if (v->IsNumeric()) {
-        flag = v->Number() != 0;
-      } else if (typed && v->Kind() == ValueKind::Text) {
-        std::u16string upper = UpperCase(v->Text());
-        if (upper != u"TRUE" && upper != u"FALSE") return Error(kErrorValue);
-        flag = upper == u"TRUE";
-      } else {
-        continue;
-      }
-      any = true;
-      result = all ? (result && flag) : (result || flag);
-    }
-  }
-  if (!any) return Error(kErrorValue);
+  std::vector<bool> conditions;
+  if (const Value* e = fn::FileConditions(call, conditions)) return SingleValue(e);
+  if (conditions.empty()) return Error(kErrorValue);
+  bool result = all ? std::find(conditions.begin(), conditions.end(), false) == conditions.end()
+                    : std::find(conditions.begin(), conditions.end(), true) != conditions.end();
   return BooleanResult(result);
 }
 
